@@ -1,0 +1,131 @@
+#include "conversion.h"
+
+#include <system_error>
+#include <thread>
+
+#include "numbers.h"
+#include "path_text.h"
+#include "read_ahead.h"
+#include "table_writer.h"
+
+namespace nolvar {
+namespace {
+
+constexpr char kFileTitle[] = "ファイル変換";
+
+// What the run does with one listed entry, decided from its name alone.
+enum class Step { kSkip, kRead, kStop };
+
+// Extension test first, then the time stamp of the part before the first ".".
+Step StepFor(const std::filesystem::path& name, double start, double end) {
+  std::string bytes = NameBytes(name);
+  if (bytes.size() < 4) return Step::kSkip;
+  std::string ext = bytes.substr(bytes.size() - 4);
+  for (char& c : ext) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (ext != ".CSV") return Step::kSkip;
+  double file_time = ParseLeadingNumber(std::string_view(bytes).substr(0, bytes.find('.')));
+  if (file_time > end) return Step::kStop;
+  if (!(file_time >= start)) return Step::kSkip;
+  return Step::kRead;
+}
+
+// Ends a run that got past its checks without a table: the button comes
+// back before the message, and progress and status are cleared after it.
+RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesystem::path& path) {
+  sink.SetConvertEnabled(true);
+  sink.ShowMessage(what + "\n" + PathToUtf8(path), kFileTitle);
+  sink.SetProgress(0);
+  sink.SetStatus("");
+  return RunOutcome::kFailed;
+}
+
+}  // namespace
+
+int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq) {
+  std::int32_t high = -1000000000, low = 1000000000;
+  for (int i = 0; i < kFreqSlots; ++i) {
+    if (texts[i].empty() || texts[i] == " ") {
+      freq[i] = -1;
+      continue;
+    }
+    std::optional<std::int32_t> value = ParseInt32(texts[i]);
+    if (!value) return i;
+    freq[i] = *value;
+    if (*value > high) high = *value;
+    if (*value < low) low = *value;
+  }
+  freq[kLowSlot] = low;
+  freq[kHighSlot] = high;
+  return -1;
+}
+
+RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
+                         const RunOptions& options) {
+  const double start = ParseLeadingNumber(request.StartText);
+  const double end = ParseLeadingNumber(request.EndText);
+  if (end < start) {
+    sink.ShowMessage("時間が逆です！", "開始終了時間指定");
+    return RunOutcome::kRefused;
+  }
+  FreqTable freq{};
+  if (int bad = BuildFreqTable(request.FreqTexts, freq); bad >= 0) {
+    sink.ShowMessage("周波数" + std::to_string(bad + 1) + "番目の指定が数値でないか範囲外です！",
+                     "周波数指定");
+    return RunOutcome::kRefused;
+  }
+
+  sink.SetConvertEnabled(false);
+  sink.SetProgress(0);
+  sink.SetStatus("");
+
+  const std::filesystem::path out_folder = JoinName(request.DataFolder, "ConvFile");
+  std::error_code ec;
+  std::filesystem::create_directory(out_folder, ec);  // usually exists already
+  std::filesystem::path out_path = JoinName(out_folder, request.OutName);
+  out_path += ".csv";
+  TableFile table;
+  if (!table.Open(out_path)) return Fail(sink, "出力ファイルを作成できません！", out_path);
+
+  // Which entries are read is known from the names alone, so reading ahead
+  // opens exactly the files the loop below takes.
+  const std::size_t n = request.FileNames.size();
+  std::vector<Step> steps;
+  std::vector<std::filesystem::path> to_read;
+  for (const std::filesystem::path& name : request.FileNames) {
+    steps.push_back(StepFor(name, start, end));
+    if (steps.back() == Step::kStop) break;
+    if (steps.back() == Step::kRead) to_read.push_back(JoinName(request.DataFolder, name));
+  }
+  unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  ReadAhead reader(std::move(to_read), freq, jobs);
+
+  Date1 date1;
+  std::int32_t datacounter = 0;
+  const std::string total = std::to_string(n);
+  for (std::size_t k = 1; k <= n; ++k) {
+    sink.SetStatus(std::to_string(k) + "/" + total + " 処理中");
+    sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
+    Step step = steps[k - 1];
+    if (step == Step::kStop) break;
+    if (step == Step::kSkip) continue;
+    MeasReading reading = reader.Take();
+    if (reading.has_write) date1 = std::move(reading.date1);
+    if (!reading.found) continue;
+    MakeOutpFile(table, datacounter, freq, date1, reading.data);
+    ++datacounter;
+    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+  }
+
+  sink.SetProgress(100);
+  sink.SetStatus(total + "/" + total + " 処理完了");
+  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+  sink.SetConvertEnabled(true);
+  sink.ShowMessage("完了しました！", kFileTitle);
+  sink.SetProgress(0);
+  sink.SetStatus("");
+  return RunOutcome::kDone;
+}
+
+}  // namespace nolvar

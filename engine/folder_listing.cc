@@ -1,0 +1,62 @@
+#include "folder_listing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace nolvar {
+namespace {
+
+using NativeString = std::filesystem::path::string_type;
+using Unit = NativeString::value_type;
+
+Unit FoldAscii(Unit c) { return (c >= 'A' && c <= 'Z') ? static_cast<Unit>(c - 'A' + 'a') : c; }
+
+bool EndsWithFolded(const NativeString& name, const char* suffix) {
+  std::size_t n = std::char_traits<char>::length(suffix);
+  if (name.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (FoldAscii(name[name.size() - n + i]) != static_cast<Unit>(suffix[i])) return false;
+  }
+  return true;
+}
+
+// Compares code units as unsigned, so byte order means byte order.
+auto AsUnsigned(Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); }
+
+bool NameLess(const NativeString& a, const NativeString& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto fa = AsUnsigned(FoldAscii(a[i])), fb = AsUnsigned(FoldAscii(b[i]));
+    if (fa != fb) return fa < fb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return AsUnsigned(a[i]) < AsUnsigned(b[i]);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& folder,
+                                                  ListPattern pattern, std::error_code& ec) {
+  std::vector<NativeString> names;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    NativeString name = it->path().filename().native();
+    bool wanted = EndsWithFolded(name, ".csv") ||
+                  (pattern == ListPattern::kXmlAndCsv && EndsWithFolded(name, ".xml"));
+    if (!wanted) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;  // follows links; broken ones fail
+    names.push_back(std::move(name));
+  }
+  if (ec) return {};
+  std::sort(names.begin(), names.end(), NameLess);
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(names.size());
+  for (NativeString& name : names) paths.emplace_back(std::move(name));
+  return paths;
+}
+
+}  // namespace nolvar

@@ -1,0 +1,128 @@
+#include "meas_reader.h"
+
+#include <array>
+#include <fstream>
+#include <system_error>
+
+#include "numbers.h"
+#include "text_lines.h"
+
+namespace nolvar {
+namespace {
+
+// Lines and comma positions are counted in signed 16 bits by the splitters.
+constexpr std::size_t kMaxPosition = 32767;
+// The reader keeps one byte more of a line than any splitter looks at, so a
+// kept head longer than kMaxPosition tells that the line is too long.
+constexpr std::size_t kKeep = kMaxPosition + 1;
+constexpr int kFieldSlots = 11;
+
+// The core of Get_Items2 on views. `commas_beyond` tells that `line` is only
+// the head of a longer line whose dropped part holds a comma.
+bool SplitFirstTwo(std::string_view line, bool commas_beyond, std::string_view& first,
+                   std::string_view& second) {
+  first = second = {};
+  std::size_t p = line.find(',');
+  if (p == std::string_view::npos) return !commas_beyond;
+  if (p + 1 > kMaxPosition) return false;
+  if (p == 0) return true;
+  first = line.substr(0, p);
+  std::size_t q = line.find(',', p + 1);
+  if (q == std::string_view::npos) return !commas_beyond;
+  if (q + 1 > kMaxPosition) return false;
+  second = line.substr(p + 1, q - p - 1);
+  return true;
+}
+
+}  // namespace
+
+int Get_Items(std::string_view strl, std::span<std::string> item) {
+  auto fail = [&] {
+    item[0].clear();
+    item[1].clear();
+    return 2;
+  };
+  if (strl.size() > kMaxPosition) return fail();
+  std::string acc;
+  std::size_t j = 0;
+  for (char c : strl) {
+    if (c == ',') {
+      if (j >= item.size()) return fail();
+      item[j++] = std::move(acc);
+      acc.clear();
+    } else if (c != '\r' && c != '\n') {
+      acc.push_back(c);
+    }
+  }
+  if (j >= item.size()) return fail();
+  item[j] = std::move(acc);
+  return static_cast<int>(j + 1);
+}
+
+bool Get_Items2(std::string_view strl, std::span<std::string> item) {
+  std::string_view first, second;
+  bool ok = SplitFirstTwo(strl, false, first, second);
+  item[0] = first;
+  item[1] = second;
+  return ok;
+}
+
+MeasReading MeasFileReader::Read(const std::filesystem::path& path, const FreqTable& freq) {
+  MeasReading r;
+  r.data.fill(NoValue);
+
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return r;
+  std::filebuf file;
+  file.pubsetbuf(nullptr, 0);  // LineReader reads in large blocks itself
+  if (!file.open(path, std::ios::in | std::ios::binary)) return r;
+
+  LineReader lines(file, buffer_, kKeep);
+  std::array<std::string, kFieldSlots> fields;
+  const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
+  int next = 0;  // first slot a data line may still fill
+  bool in_data = false;
+  while (lines.Next()) {
+    std::string_view line = lines.text();
+    if (in_data) {
+      std::string_view f0, f1;
+      if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, f1)) break;
+      std::optional<std::int32_t> f = ParseInt32(f0);
+      if (!f || *f > high) break;
+      if (*f < low) continue;
+      bool failed = false;
+      for (int i = next; i < kFreqSlots; ++i) {
+        if (freq[i] != *f) continue;
+        std::optional<double> value = ParseNumber(f1);
+        if (!value) {
+          failed = true;
+        } else {
+          r.data[i] = *value;
+          next = i + 1;
+          r.found = true;
+        }
+        break;
+      }
+      if (failed) break;
+    } else if (line.starts_with("Write")) {
+      Get_Items(line, fields);
+      for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
+      r.has_write = true;
+    } else if (line.starts_with("[DATA")) {
+      if (!lines.Next()) break;  // the heading line is dropped
+      in_data = true;
+    }
+  }
+  return r;
+}
+
+bool ReadMeasFile(const std::filesystem::path& path, const FreqTable& freq, Date1& date1,
+                  Data& data) {
+  thread_local MeasFileReader reader;
+  MeasReading r = reader.Read(path, freq);
+  data = r.data;
+  if (r.has_write) date1 = std::move(r.date1);
+  return r.found;
+}
+
+}  // namespace nolvar

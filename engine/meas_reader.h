@@ -1,0 +1,65 @@
+// The reader of measurement files and its two comma splitters.
+//
+// A measurement file is text lines (see LineReader): a line whose first five
+// bytes are "Write" carries the write time in fields 1..6; a line starting
+// "[DATA" opens the data section, whose next line is a heading; every later
+// line is a data line "frequency,value,...", in ascending frequency.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "meas_types.h"
+
+namespace nolvar {
+
+// Splits `strl` at every comma into item[0], item[1], ...; CR and LF bytes
+// are dropped; slots beyond the last field keep their values. Returns the
+// number of fields. When `strl` is longer than 32767 bytes, or has more
+// fields than `item` has slots, the split stops, item[0] and item[1] become
+// empty (fields stored so far stay) and the result is 2.
+// REQUIRES: item.size() >= 2.
+int Get_Items(std::string_view strl, std::span<std::string> item);
+
+// Stores the first field of `strl` into item[0] and the second into item[1]
+// (empty when no further comma ends it); both stay empty when the line has
+// no comma or starts with one. CR and LF are kept. Returns false, leaving
+// item[0] and item[1] empty, when a comma it needs stands beyond position
+// 32767, which ends the reading of the calling reader.
+// REQUIRES: item.size() >= 2.
+bool Get_Items2(std::string_view strl, std::span<std::string> item);
+
+// What one measurement file gave.
+struct MeasReading {
+  bool found = false;       // at least one value was stored into data
+  bool has_write = false;   // a write-time line was read; date1 holds it
+  Date1 date1;
+  Data data;
+};
+
+// Reads measurement files, reusing its buffers from file to file. One
+// reader per thread; a reader is not shared between threads.
+class MeasFileReader {
+ public:
+  // Reads the file at `path` for the frequencies of `freq`. Never throws on
+  // bad input: a file that cannot be opened or read, or a line the reader
+  // cannot take, ends the reading, and what was found until then is kept.
+  // Entries that are not regular files (folders, FIFOs, sockets) are not
+  // opened.
+  MeasReading Read(const std::filesystem::path& path, const FreqTable& freq);
+
+ private:
+  std::vector<char> buffer_;
+};
+
+// Reads one measurement file into `data` (every slot reset to NoValue
+// first) and, when the file has a write-time line, `date1`. Returns true
+// when at least one value was stored.
+bool ReadMeasFile(const std::filesystem::path& path, const FreqTable& freq, Date1& date1,
+                  Data& data);
+
+}  // namespace nolvar

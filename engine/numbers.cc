@@ -1,0 +1,189 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace nolvar {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The shape of a decimal number found at the start of a text.
+struct NumberShape {
+  std::size_t length = 0;      // bytes of the number; 0 when none starts the text
+  bool negative = false;
+  std::size_t mantissa_begin;  // first byte after the sign
+  std::size_t mantissa_end;    // end of digits and fraction
+  std::size_t exponent_end;    // end of the exponent (== mantissa_end when absent)
+};
+
+// Scans sign, digits, fraction and exponent at the start of `s`. An exponent
+// marker without digits is not part of the number.
+NumberShape ScanNumber(std::string_view s) {
+  NumberShape shape;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    shape.negative = s[i] == '-';
+    ++i;
+  }
+  shape.mantissa_begin = i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return shape;
+  shape.mantissa_end = i;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) ++j;
+      i = j;
+    }
+  }
+  shape.exponent_end = i;
+  shape.length = i;
+  return shape;
+}
+
+// Decimal order of magnitude of a scanned number, saturated; used only to
+// tell overflow from underflow when the exact conversion is out of range.
+long long DecimalOrder(std::string_view s, const NumberShape& shape) {
+  long long order = 0;
+  bool seen_point = false, seen_nonzero = false;
+  long long int_digits = 0, leading_frac_zeros = 0;
+  for (std::size_t i = shape.mantissa_begin; i < shape.mantissa_end; ++i) {
+    char c = s[i];
+    if (c == '.') {
+      seen_point = true;
+      continue;
+    }
+    if (!seen_point) {
+      if (seen_nonzero || c != '0') seen_nonzero = true, ++int_digits;
+    } else if (!seen_nonzero) {
+      if (c == '0') {
+        ++leading_frac_zeros;
+      } else {
+        seen_nonzero = true;
+      }
+    }
+  }
+  if (!seen_nonzero) return std::numeric_limits<int>::min();
+  order = int_digits > 0 ? int_digits : -leading_frac_zeros;
+  long long exponent = 0;
+  std::size_t j = shape.mantissa_end;
+  if (j < shape.exponent_end) {
+    ++j;  // 'e' or 'E'
+    bool neg = false;
+    if (s[j] == '+' || s[j] == '-') neg = s[j++] == '-';
+    for (; j < shape.exponent_end; ++j) {
+      exponent = exponent * 10 + (s[j] - '0');
+      if (exponent > 1000000000LL) break;
+    }
+    if (neg) exponent = -exponent;
+  }
+  return order + exponent;
+}
+
+// Converts a scanned number exactly (correctly rounded). Underflow gives a
+// signed zero; overflow gives a signed infinity.
+double ConvertScanned(std::string_view s, const NumberShape& shape) {
+  const char* first = s.data() + shape.mantissa_begin;
+  const char* last = s.data() + shape.exponent_end;
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range || ptr != last) {
+    // from_chars rejects only magnitudes it cannot represent; decide which.
+    value = DecimalOrder(s, shape) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return shape.negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  std::string_view core = text.substr(begin, end - begin);
+  NumberShape shape = ScanNumber(core);
+  if (shape.length == 0 || shape.length != core.size()) return std::nullopt;
+  double value = ConvertScanned(core, shape);
+  if (std::isinf(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int32_t> RoundToInt32(double value) {
+  double rounded = std::round(value);  // halves away from zero...
+  if (std::fabs(value - std::trunc(value)) == 0.5 && std::fmod(rounded, 2.0) != 0) {
+    rounded -= std::copysign(1.0, value);  // ...then back to the even neighbour
+  }
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  std::optional<double> value = ParseNumber(text);
+  if (!value) return std::nullopt;
+  return RoundToInt32(*value);
+}
+
+double ParseLeadingNumber(std::string_view text) {
+  std::string compact;
+  compact.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
+  }
+  NumberShape shape = ScanNumber(compact);
+  if (shape.length == 0) return 0.0;
+  return ConvertScanned(compact, shape);
+}
+
+std::string FormatValue(double value) {
+  if (value == 0) return "0";
+  // 15 significant digits, correctly rounded: d.dddddddddddddde[+-]x
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  std::size_t e_pos = sci.find('e');
+  bool negative = sci[0] == '-';
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (IsDigit(c)) digits.push_back(c);
+  }
+  int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= -6 && exponent <= 14) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+    } else {
+      out += digits.substr(0, static_cast<std::size_t>(exponent) + 1);
+      out += '.';
+      out += digits.substr(static_cast<std::size_t>(exponent) + 1);
+    }
+    return out;
+  }
+  out += digits[0];
+  if (digits.size() > 1) {
+    out += '.';
+    out += digits.substr(1);
+  }
+  out += exponent < 0 ? "E-" : "E+";
+  std::string exp_text = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (exp_text.size() < 2) exp_text = "0" + exp_text;
+  out += exp_text;
+  return out;
+}
+
+}  // namespace nolvar

@@ -1,0 +1,32 @@
+#include "path_text.h"
+
+#include <type_traits>
+
+namespace nolvar {
+
+std::filesystem::path JoinName(const std::filesystem::path& folder,
+                               const std::filesystem::path& name) {
+  std::filesystem::path::string_type text = folder.native();
+  bool ends_in_separator = !text.empty() && (text.back() == std::filesystem::path::preferred_separator ||
+                                             text.back() == '/');
+  if (!ends_in_separator) text += std::filesystem::path::preferred_separator;
+  text += name.native();
+  return std::filesystem::path(std::move(text));
+}
+
+std::string NameBytes(const std::filesystem::path& name) {
+  std::string bytes;
+  bytes.reserve(name.native().size());
+  for (auto unit : name.native()) {
+    auto code = static_cast<std::make_unsigned_t<decltype(unit)>>(unit);
+    bytes.push_back(sizeof(unit) == 1 || code < 0x80 ? static_cast<char>(unit) : '\x80');
+  }
+  return bytes;
+}
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace nolvar

@@ -1,0 +1,23 @@
+// Small helpers for paths that travel as std::filesystem::path (wide on
+// Windows, bytes elsewhere) and are never narrowed on the way.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace nolvar {
+
+// folder + separator + name, without doubling the separator after a root
+// such as "C:\" or "/". `name` is appended as text, never resolved.
+std::filesystem::path JoinName(const std::filesystem::path& folder,
+                               const std::filesystem::path& name);
+
+// The bytes of a file name for the extension and time-stamp tests: the
+// name's own bytes, or on Windows one byte per UTF-16 unit with every
+// non-ASCII unit shown as 0x80.
+std::string NameBytes(const std::filesystem::path& name);
+
+// The path as UTF-8 text for messages.
+std::string PathToUtf8(const std::filesystem::path& path);
+
+}  // namespace nolvar

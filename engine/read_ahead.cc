@@ -1,0 +1,52 @@
+#include "read_ahead.h"
+
+namespace nolvar {
+
+ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq,
+                     unsigned jobs)
+    : paths_(std::move(paths)), freq_(freq) {
+  if (jobs <= 1 || paths_.size() < 2) return;
+  window_.resize(static_cast<std::size_t>(jobs) * 4);
+  for (unsigned i = 0; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard lock(mu_);
+    stop_ = true;
+  }
+  work_cv_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void ReadAhead::Work() {
+  MeasFileReader reader;
+  std::unique_lock lock(mu_);
+  for (;;) {
+    work_cv_.wait(lock, [&] {
+      return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size();
+    });
+    if (stop_ || next_ >= paths_.size()) return;
+    std::size_t index = next_++;
+    lock.unlock();
+    MeasReading reading = reader.Read(paths_[index], freq_);
+    lock.lock();
+    window_[index % window_.size()] = std::move(reading);
+    ready_cv_.notify_one();
+  }
+}
+
+MeasReading ReadAhead::Take() {
+  if (threads_.empty()) return own_reader_.Read(paths_[taken_++], freq_);
+  std::unique_lock lock(mu_);
+  std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
+  ready_cv_.wait(lock, [&] { return slot.has_value(); });
+  MeasReading reading = std::move(*slot);
+  slot.reset();
+  ++taken_;
+  lock.unlock();
+  work_cv_.notify_all();
+  return reading;
+}
+
+}  // namespace nolvar

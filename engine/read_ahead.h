@@ -1,0 +1,49 @@
+// ReadAhead: reads a fixed list of measurement files on a pool of threads
+// and hands the readings back in list order.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "meas_reader.h"
+
+namespace nolvar {
+
+// Owns its threads; the paths and `freq` are copied. Only the listed files
+// are opened, each once; at most a small window of readings waits ahead
+// of the consumer, so memory does not grow with the list.
+class ReadAhead {
+ public:
+  // jobs <= 1 reads each file on the calling thread inside Take().
+  ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq, unsigned jobs);
+  ~ReadAhead();  // stops the threads; files not yet taken may stay unread
+
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The reading of the next file in list order.
+  // REQUIRES: fewer calls so far than paths.
+  MeasReading Take();
+
+ private:
+  void Work();
+
+  const std::vector<std::filesystem::path> paths_;
+  const FreqTable freq_;
+  MeasFileReader own_reader_;  // used when no threads run
+
+  std::mutex mu_;
+  std::condition_variable work_cv_;   // a slot came free, or stop
+  std::condition_variable ready_cv_;  // a reading arrived
+  std::vector<std::optional<MeasReading>> window_;  // index i lives at i % size
+  std::size_t next_ = 0;      // next index to hand to a worker
+  std::size_t taken_ = 0;     // readings taken by the consumer
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace nolvar

@@ -1,0 +1,33 @@
+#include "table_writer.h"
+
+#include "numbers.h"
+
+namespace nolvar {
+
+void MakeOutpFile(TableFile& fn, std::int32_t datacounter, const FreqTable& freq,
+                  const Date1& date1, const Data& data) {
+  std::string s;
+  if (datacounter == 0) {
+    s = "Write Time,,,,,            ,Frequency(kHz)\r\nYear,Month,Day,Time,Min,Sec";
+    for (int i = 0; i < kFreqSlots; ++i) {
+      s += ',';
+      if (freq[i] >= 0) s += std::to_string(freq[i]);
+    }
+    s += "\r\n";
+  }
+  for (const std::string& field : date1) {
+    s += field;
+    s += ',';
+  }
+  for (int i = 0; i < kFreqSlots; ++i) {
+    if (data[i] < kBlankBelow) {
+      s += ' ';
+    } else {
+      s += FormatValue(data[i]);
+    }
+    s += i < kFreqSlots - 1 ? "," : "\r\n";
+  }
+  fn.Write(s);
+}
+
+}  // namespace nolvar

@@ -1,0 +1,62 @@
+#include "param_file.h"
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atomic_file.h"
+#include "meas_reader.h"
+#include "text_lines.h"
+
+namespace nolvar {
+namespace {
+
+// No value of a parameter file is anywhere near this long; a longer line
+// ends the reading instead of filling memory.
+constexpr std::size_t kMaxLine = 1 << 20;
+
+}  // namespace
+
+void WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+  AtomicFile file;
+  if (!file.Open(path)) return;
+  auto line = [&](const std::string& text) {
+    file.Write(text);
+    file.Write("\r\n");
+  };
+  line(view.GetDrive());
+  line(view.GetFolder());
+  line(view.GetTimeText(0) + "," + view.GetTimeText(1));
+  for (int i = 0; i < 20; ++i) line(view.GetFreqText(i));
+  file.Commit();
+}
+
+void ReadParamFile(const std::filesystem::path& path, ParamView& view) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  std::filebuf file;
+  if (!file.open(path, std::ios::in | std::ios::binary)) return;
+  std::vector<char> scratch;
+  LineReader lines(file, scratch, kMaxLine);
+  auto next = [&](std::string& out) {
+    if (!lines.Next() || lines.length() > kMaxLine) return false;
+    out = lines.text();
+    return true;
+  };
+
+  std::string line;
+  if (!next(line) || !view.SetDrive(line)) return;
+  if (!next(line) || !view.SetFolder(line)) return;
+  if (!next(line)) return;
+  std::array<std::string, 4> times;
+  Get_Items(line, times);
+  view.SetTimeText(0, times[0]);
+  view.SetTimeText(1, times[1]);
+  for (int i = 0; i < 20; ++i) {
+    if (!next(line)) return;
+    view.SetFreqText(i, line);
+  }
+}
+
+}  // namespace nolvar

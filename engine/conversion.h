@@ -14,11 +14,11 @@ namespace nolvar {
 
 // The values of one run, as the front end shows them.
 struct ConvertRequest {
-  std::string StartText;                  // start time text (YYYYMMDDhhmmss)
-  std::string EndText;                    // end time text
-  std::array<std::string, 20> FreqTexts;  // the 20 frequency boxes, in box order
-  std::filesystem::path OutName;          // base name of the table, without ".csv"
-  std::filesystem::path DataFolder;       // the folder of the measurement files
+  std::string StartText;                         // start time text (YYYYMMDDhhmmss)
+  std::string EndText;                           // end time text
+  std::array<std::string, 20> FreqTexts;         // the 20 frequency boxes, in box order
+  std::filesystem::path OutName;                 // base name of the table, without ".csv"
+  std::filesystem::path DataFolder;              // the folder of the measurement files
   std::vector<std::filesystem::path> FileNames;  // bare names, in listed order
 };
 

@@ -35,8 +35,8 @@ bool Get_Items2(std::string_view strl, std::span<std::string> item);
 
 // What one measurement file gave.
 struct MeasReading {
-  bool found = false;       // at least one value was stored into data
-  bool has_write = false;   // a write-time line was read; date1 holds it
+  bool found = false;      // at least one value was stored into data
+  bool has_write = false;  // a write-time line was read; date1 holds it
   Date1 date1;
   Data data;
 };

@@ -12,7 +12,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The shape of a decimal number found at the start of a text.
 struct NumberShape {
-  std::size_t length = 0;      // bytes of the number; 0 when none starts the text
+  std::size_t length = 0;  // bytes of the number; 0 when none starts the text
   bool negative = false;
   std::size_t mantissa_begin;  // first byte after the sign
   std::size_t mantissa_end;    // end of digits and fraction

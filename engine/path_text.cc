@@ -7,8 +7,9 @@ namespace nolvar {
 std::filesystem::path JoinName(const std::filesystem::path& folder,
                                const std::filesystem::path& name) {
   std::filesystem::path::string_type text = folder.native();
-  bool ends_in_separator = !text.empty() && (text.back() == std::filesystem::path::preferred_separator ||
-                                             text.back() == '/');
+  bool ends_in_separator =
+      !text.empty() &&
+      (text.back() == std::filesystem::path::preferred_separator || text.back() == '/');
   if (!ends_in_separator) text += std::filesystem::path::preferred_separator;
   text += name.native();
   return std::filesystem::path(std::move(text));

@@ -2,8 +2,7 @@
 
 namespace nolvar {
 
-ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq,
-                     unsigned jobs)
+ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq, unsigned jobs)
     : paths_(std::move(paths)), freq_(freq) {
   if (jobs <= 1 || paths_.size() < 2) return;
   window_.resize(static_cast<std::size_t>(jobs) * 4);
@@ -23,9 +22,8 @@ void ReadAhead::Work() {
   MeasFileReader reader;
   std::unique_lock lock(mu_);
   for (;;) {
-    work_cv_.wait(lock, [&] {
-      return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size();
-    });
+    work_cv_.wait(
+        lock, [&] { return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size(); });
     if (stop_ || next_ >= paths_.size()) return;
     std::size_t index = next_++;
     lock.unlock();

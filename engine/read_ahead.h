@@ -37,11 +37,11 @@ class ReadAhead {
   MeasFileReader own_reader_;  // used when no threads run
 
   std::mutex mu_;
-  std::condition_variable work_cv_;   // a slot came free, or stop
-  std::condition_variable ready_cv_;  // a reading arrived
+  std::condition_variable work_cv_;                 // a slot came free, or stop
+  std::condition_variable ready_cv_;                // a reading arrived
   std::vector<std::optional<MeasReading>> window_;  // index i lives at i % size
-  std::size_t next_ = 0;      // next index to hand to a worker
-  std::size_t taken_ = 0;     // readings taken by the consumer
+  std::size_t next_ = 0;                            // next index to hand to a worker
+  std::size_t taken_ = 0;                           // readings taken by the consumer
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

@@ -18,9 +18,9 @@ constexpr std::size_t kMaxLine = 1 << 20;
 
 }  // namespace
 
-void WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
   AtomicFile file;
-  if (!file.Open(path)) return;
+  if (!file.Open(path)) return false;
   auto line = [&](const std::string& text) {
     file.Write(text);
     file.Write("\r\n");
@@ -29,7 +29,7 @@ void WriteParamFile(const std::filesystem::path& path, ParamView& view) {
   line(view.GetFolder());
   line(view.GetTimeText(0) + "," + view.GetTimeText(1));
   for (int i = 0; i < 20; ++i) line(view.GetFreqText(i));
-  file.Commit();
+  return file.Commit();
 }
 
 void ReadParamFile(const std::filesystem::path& path, ParamView& view) {

@@ -11,8 +11,9 @@ namespace nolvar {
 
 // Writes the view's values to `path`. The file is written under a
 // temporary name beside `path` and moved over it only when complete, so a
-// failure leaves an older file as it was. Never reports a failure.
-void WriteParamFile(const std::filesystem::path& path, ParamView& view);
+// failure leaves an older file as it was. Shows nothing; returns true
+// when the file was written.
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view);
 
 // Reads `path` into the view, line by line, and stops silently at the first
 // failure (no file, a drive or folder that cannot be set, a short file);

@@ -1,0 +1,80 @@
+#include "console_sink.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace nolvar {
+namespace {
+constexpr int kBarWidth = 30;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+  return _isatty(_fileno(stream)) != 0;
+#else
+  return isatty(fileno(stream)) != 0;
+#endif
+}
+
+ConsoleSink::ConsoleSink(std::FILE* err, bool interactive)
+    : err_(err), interactive_(interactive), started_(std::chrono::steady_clock::now()) {}
+
+void ConsoleSink::SetConvertEnabled(bool enabled) {
+  if (!enabled) started_ = std::chrono::steady_clock::now();
+}
+
+void ConsoleSink::SetProgress(float percent) {
+  percent_ = percent;
+  if (interactive_) DrawBar(false);
+}
+
+void ConsoleSink::SetStatus(const std::string& text) {
+  // The run's status reads "k/n 処理中" or "n/n 処理完了"; the bar shows k/n.
+  std::size_t blank = text.find(' ');
+  counts_ = text.substr(0, blank);
+  done_ = std::atoll(counts_.c_str());
+  if (interactive_ && text.empty()) ClearBar();
+}
+
+void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*title*/) {
+  if (interactive_ && bar_shown_) {
+    DrawBar(true);
+    std::fputc('\n', err_);
+    bar_shown_ = false;
+  }
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  std::fprintf(err_, "nolvar-convert: %s\n", line.c_str());
+  std::fflush(err_);
+}
+
+void ConsoleSink::DrawBar(bool force) {
+  auto now = std::chrono::steady_clock::now();
+  if (!force && bar_shown_ && now - last_draw_ < kRedrawEvery && percent_ < 100) return;
+  last_draw_ = now;
+  int filled = static_cast<int>(percent_ * kBarWidth / 100);
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+  double seconds = std::chrono::duration<double>(now - started_).count();
+  double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
+  std::fprintf(err_, "\r[%s] %s  %.0f files/s ", bar.c_str(), counts_.c_str(), rate);
+  std::fflush(err_);
+  bar_shown_ = true;
+}
+
+void ConsoleSink::ClearBar() {
+  if (!bar_shown_) return;
+  std::fprintf(err_, "\r%*s\r", kBarWidth + 40, "");
+  std::fflush(err_);
+  bar_shown_ = false;
+}
+
+}  // namespace nolvar

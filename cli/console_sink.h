@@ -1,0 +1,41 @@
+// ConsoleSink: the batch converter's ProgressSink.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "progress_sink.h"
+
+namespace nolvar {
+
+// Draws a progress bar with k/n and files per second on `err` while it is a
+// terminal (nothing otherwise), and prints every message of the run on
+// `err`, prefixed "nolvar-convert: ". Does not own `err`.
+class ConsoleSink : public ProgressSink {
+ public:
+  ConsoleSink(std::FILE* err, bool interactive);
+
+  void SetConvertEnabled(bool enabled) override;
+  void SetProgress(float percent) override;
+  void SetStatus(const std::string& text) override;
+  void ShowMessage(const std::string& text, const std::string& title) override;
+
+ private:
+  void DrawBar(bool force);
+  void ClearBar();
+
+  std::FILE* err_;
+  const bool interactive_;
+  bool bar_shown_ = false;
+  float percent_ = 0;
+  std::string counts_;  // "k/n" of the status text
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point last_draw_;
+  long long done_ = 0;
+};
+
+// True when `stream` is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace nolvar

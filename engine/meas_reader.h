@@ -27,9 +27,9 @@ int Get_Items(std::string_view strl, std::span<std::string> item);
 
 // Stores the first field of `strl` into item[0] and the second into item[1]
 // (empty when no further comma ends it); both stay empty when the line has
-// no comma or starts with one. CR and LF are kept. Returns false, leaving
-// item[0] and item[1] empty, when a comma it needs stands beyond position
-// 32767, which ends the reading of the calling reader.
+// no comma or starts with one. CR and LF are kept. Returns false when a
+// comma it needs stands beyond position 32767 (item[1] then stays empty, and
+// item[0] too when it is the first comma); this ends the calling reader.
 // REQUIRES: item.size() >= 2.
 bool Get_Items2(std::string_view strl, std::span<std::string> item);
 

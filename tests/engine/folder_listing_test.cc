@@ -1,0 +1,68 @@
+#include "folder_listing.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include "recording_sink.h"
+
+namespace nolvar {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::string> Names(const std::filesystem::path& folder, ListPattern pattern) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& p : ListDataFolder(folder, pattern, ec)) names.push_back(p.string());
+  EXPECT_FALSE(ec);
+  return names;
+}
+
+TEST(ListDataFolder, ListsMatchingRegularFilesInFoldedNameOrder) {
+  TempFolder dir;
+  for (const char* name : {"b.csv", "A.CSV", "a.csv", "_x.csv", "c.Xml", "d.txt", "e.csvx", "B.csv",
+                           "\xe6\x97\xa5.csv", ".csv"}) {
+    dir.Write(name, "x");
+  }
+  std::filesystem::create_directory(dir.path() / "dir.csv");
+  std::filesystem::create_symlink(dir.path() / "a.csv", dir.path() / "link.csv");
+  std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "broken.csv");
+  std::filesystem::create_symlink(dir.path() / "dir.csv", dir.path() / "dirlink.csv");
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir.path() / "fifo.csv").c_str(), 0600), 0);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string sock = (dir.path() / "sock.csv").string();
+  if (sock.size() < sizeof addr.sun_path) {
+    sock.copy(addr.sun_path, sock.size());
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  }
+  close(s);
+#endif
+
+  // Only A-Z fold, so "_x" (0x5F) sorts before "a" (0x61); equal folded names
+  // go by their exact bytes.
+  EXPECT_EQ(Names(dir.path(), ListPattern::kCsv),
+            (std::vector<std::string>{".csv", "_x.csv", "A.CSV", "a.csv", "B.csv", "b.csv",
+                                      "link.csv", "\xe6\x97\xa5.csv"}));
+  EXPECT_EQ(Names(dir.path(), ListPattern::kXmlAndCsv),
+            (std::vector<std::string>{".csv", "_x.csv", "A.CSV", "a.csv", "B.csv", "b.csv", "c.Xml",
+                                      "link.csv", "\xe6\x97\xa5.csv"}));
+}
+
+TEST(ListDataFolder, MissingFolderIsAnError) {
+  TempFolder dir;
+  std::error_code ec;
+  EXPECT_TRUE(ListDataFolder(dir.path() / "missing", ListPattern::kCsv, ec).empty());
+  EXPECT_TRUE(ec);
+}
+
+}  // namespace
+}  // namespace nolvar

@@ -1,0 +1,190 @@
+#include "meas_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "recording_sink.h"
+
+namespace nolvar {
+namespace {
+
+using testing::TempFolder;
+
+FreqTable Freq(std::vector<std::string> boxes) {
+  std::array<std::string, 20> texts;
+  for (std::size_t i = 0; i < boxes.size(); ++i) texts[i] = boxes[i];
+  FreqTable freq{};
+  EXPECT_EQ(BuildFreqTable(texts, freq), -1);
+  return freq;
+}
+
+std::string File(const std::string& data_lines,
+                 const std::string& write = "Write,2011,07,08,10,01,49") {
+  return "Model,NOLVAR\r\n" + write + "\r\nInfo,x\r\n[DATA]\r\nFreq(kHz),Level\r\n" + data_lines;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> boxes;
+  bool found;
+  std::vector<std::pair<int, double>> values;  // slots with a value; all others NoValue
+};
+
+TEST(ReadMeasFile, PicksValuesAtTheChosenFrequencies) {
+  const ReaderCase cases[] = {
+      {"typical",
+       File("1952007,1,0\r\n1952008,-85.25,0\r\n1952009,2,0\r\n"),
+       {"1952008", "1952009"},
+       true,
+       {{0, -85.25}, {1, 2}}},
+      {"merge passes over unchosen lines",
+       File("1952008,1,0\r\n1952009,2,0\r\n1952010,3,0\r\n"),
+       {"1952008", "1952010"},
+       true,
+       {{0, 1}, {1, 3}}},
+      {"stops above the highest chosen",
+       File("5,1,0\r\n9,2,0\r\n6,3,0\r\n"),
+       {"5", "6"},
+       true,
+       {{0, 1}}},
+      {"a slot below a matched one is not found",
+       File("5,1,0\r\n6,2,0\r\n"),
+       {"6", "5"},
+       true,
+       {{1, 1}}},
+      {"duplicate slots take successive lines",
+       File("5,1,0\r\n5,2,0\r\n5,3,0\r\n"),
+       {"5", "5"},
+       true,
+       {{0, 1}, {1, 2}}},
+      {"one line fills one slot",
+       File("5,1,0\r\n6,2,0\r\n"),
+       {"5", "5", "6"},
+       true,
+       {{0, 1}, {2, 2}}},
+      {"two-field line with a chosen frequency ends the reading",
+       File("5,1,0\r\n6,2\r\n7,3,0\r\n"),
+       {"5", "6", "7"},
+       true,
+       {{0, 1}}},
+      {"two-field line with an unchosen frequency is passed over",
+       File("5,1,0\r\n6,2\r\n7,3,0\r\n"),
+       {"5", "7"},
+       true,
+       {{0, 1}, {1, 3}}},
+      {"empty line ends the data", File("5,1,0\r\n\r\n6,2,0\r\n"), {"5", "6"}, true, {{0, 1}}},
+      {"value that is not a number ends the reading",
+       File("5,abc,0\r\n6,2,0\r\n"),
+       {"5", "6"},
+       false,
+       {}},
+      {"blanks around numbers", File(" 5 , -1.5e1 ,0\r\n"), {"5"}, true, {{0, -15}}},
+      {"tab is not a number", File("5\t,1,0\r\n6,2,0\r\n"), {"6"}, false, {}},
+      {"fraction rounds half to even", File("1952008.5,7,0\r\n"), {"1952008"}, true, {{0, 7}}},
+      {"no data section", "Write,2011,07,08,10,01,49\r\n5,1,0\r\n", {"5"}, false, {}},
+      {"end right after the data start", "[DATA]", {"5"}, false, {}},
+      {"blank boxes never match", File("-1,1,0\r\n5,2,0\r\n"), {"", "5", " "}, true, {{1, 2}}},
+      {"nothing chosen", File("5,1,0\r\n"), {}, false, {}},
+      {"lower-case heads are ordinary lines",
+       "write,1,2,3,4,5,6\r\n[data]\r\nh\r\n5,1,0\r\n",
+       {"5"},
+       false,
+       {}},
+      {"data start may carry more", "[DATA 17\r\nh\r\n5,1,0\r\n", {"5"}, true, {{0, 1}}},
+      {"lone CR ends lines", "Write,a,b,c,d,e,f\r[DATA]\rh\r5,4,0", {"5"}, true, {{0, 4}}},
+      {"lone LF stays in the line", File("5\n,1,0\r\n5,2,0\r\n"), {"5"}, false, {}},
+  };
+  for (const ReaderCase& c : cases) {
+    TempFolder dir;
+    std::filesystem::path path = dir.Write("f.csv", c.bytes);
+    Date1 date1;
+    Data data;
+    EXPECT_EQ(ReadMeasFile(path, Freq(c.boxes), date1, data), c.found) << c.name;
+    Data expected;
+    expected.fill(NoValue);
+    for (auto [slot, value] : c.values) expected[slot] = value;
+    EXPECT_EQ(data, expected) << c.name;
+  }
+}
+
+TEST(ReadMeasFile, TakesTheWriteTimeAsWritten) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Date1 date1;
+  } cases[] = {
+      {"leading zeros kept",
+       "Write,2011,07,08,10,01,49\r\n",
+       {"2011", "07", "08", "10", "01", "49"}},
+      {"no write line keeps the previous time", "Info\r\n", {"p0", "p1", "p2", "p3", "p4", "p5"}},
+      {"later write line wins",
+       "Write,1,2,3,4,5,6\r\nWrite,a,b,c,d,e,f\r\n",
+       {"a", "b", "c", "d", "e", "f"}},
+      {"write line inside the data is a data line",
+       "[DATA]\r\nh\r\nWrite,1,2,3,4,5,6\r\n",
+       {"p0", "p1", "p2", "p3", "p4", "p5"}},
+      {"short write line leaves fresh slots empty",
+       "Write,2011,07\r\n",
+       {"2011", "07", "", "", "", ""}},
+      {"short line after a full one keeps that line's slots",
+       "Write,1,2,3,4,5,6\r\nWrite,a,b\r\n",
+       {"a", "b", "3", "4", "5", "6"}},
+      {"more than eleven fields empties the year",
+       "Write,1,2,3,4,5,6,7,8,9,10,11\r\n",
+       {"", "2", "3", "4", "5", "6"}},
+      {"bytes copied unchanged",
+       std::string("Write,\x82\xa0,\xff,\0,\xe6\x97\xa5,5,6\r\n", 25),
+       {"\x82\xa0", "\xff", std::string("\0", 1), "\xe6\x97\xa5", "5", "6"}},
+      {"line breaks inside fields are dropped",
+       "Write,20\n11,2,3,4,5,6\r\n",
+       {"2011", "2", "3", "4", "5", "6"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    std::filesystem::path path = dir.Write("f.csv", c.bytes);
+    Date1 date1{"p0", "p1", "p2", "p3", "p4", "p5"};
+    Data data;
+    ReadMeasFile(path, Freq({"5"}), date1, data);
+    EXPECT_EQ(date1, c.date1) << c.name;
+  }
+}
+
+TEST(ReadMeasFile, LongLinesFollowTheSixteenBitLimits) {
+  TempFolder dir;
+  Date1 date1;
+  Data data;
+  // A write line over 32767 bytes fails to split: the year is emptied and
+  // the other fields come from the file's earlier write line.
+  std::string long_write = "Write,9,9,9,9,9,9," + std::string(40000, 'x');
+  ReadMeasFile(dir.Write("a.csv", "Write,1,2,3,4,5,6\r\n" + long_write + "\r\n"), Freq({"5"}),
+               date1, data);
+  EXPECT_EQ(date1, (Date1{"", "2", "3", "4", "5", "6"}));
+
+  // A data line whose second comma lies beyond position 32767 ends the reading
+  // even when its frequency is not chosen; without that comma it is passed over.
+  std::string far_comma = "4," + std::string(40000, '1') + ",0\r\n";
+  std::string no_comma = "4," + std::string(40000, '1') + "\r\n";
+  EXPECT_FALSE(ReadMeasFile(dir.Write("b.csv", File(far_comma + "5,1,0\r\n")), Freq({"3", "5"}),
+                            date1, data));
+  EXPECT_TRUE(ReadMeasFile(dir.Write("c.csv", File(no_comma + "5,1,0\r\n")), Freq({"3", "5"}),
+                           date1, data));
+  EXPECT_EQ(data[1], 1);
+}
+
+TEST(ReadMeasFile, EntriesThatAreNotFilesYieldNothing) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.path() / "d.csv");
+  Date1 date1{"keep", "", "", "", "", ""};
+  Data data;
+  EXPECT_FALSE(ReadMeasFile(dir.path() / "d.csv", Freq({"5"}), date1, data));
+  EXPECT_FALSE(ReadMeasFile(dir.path() / "missing.csv", Freq({"5"}), date1, data));
+  EXPECT_EQ(date1[0], "keep");
+  for (double v : data) EXPECT_EQ(v, NoValue);
+}
+
+}  // namespace
+}  // namespace nolvar

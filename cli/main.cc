@@ -50,6 +50,21 @@ bool SplitFreqList(const std::string& list, std::array<std::string, 20>& boxes) 
   }
 }
 
+// CLI11 takes "--name=" as a missing value; the converter takes it as an
+// empty one, like "--name ''". Returns the arguments with such items split.
+std::vector<std::string> SplitEmptyValues(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 3 && a.starts_with("--") && a.back() == '=' && a.find('=') == a.size() - 1) {
+      args[i].pop_back();
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
+      ++i;
+    }
+  }
+  return args;
+}
+
 struct Args {
   std::string folder, start, end, freq, out, params, save_params;
   unsigned jobs = 0;
@@ -88,8 +103,11 @@ int Run(int argc, char** argv) {
                      "パラメタファイルからフォルダ・時刻・周波数を読む (他のオプションが優先)");
   app.add_option("--save-params", args.save_params,
                  "使用する設定をパラメタファイルに格納してから変換する");
+  std::vector<std::string> split = SplitEmptyValues(argc, argv);
+  std::vector<char*> split_argv;
+  for (std::string& a : split) split_argv.push_back(a.data());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(split_argv.size()), split_argv.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {

@@ -1,0 +1,202 @@
+"""End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOL = None  # set from the command line
+
+HEADER = (b"Write Time,,,,,            ,Frequency(kHz)\r\n"
+          b"Year,Month,Day,Time,Min,Sec,1952008,1952009,1952010,1952011,1952012,1952013,"
+          b"1952014,1952015,1952016,1952017,1952017,1952017,1952017,1952017,1952017,1952017,"
+          b"1952017,1952017,1952017,1952017\r\n")
+
+
+def meas(write, first, count, value=lambda f: f / 1000.0):
+    lines = [b"Model,NOLVAR-20", write, b"[DATA]", b"Freq(kHz),Level(dBm),Flag"]
+    lines += [b"%d,%s,0" % (f, repr(value(f)).encode()) for f in range(first, first + count)]
+    return b"\r\n".join(lines) + b"\r\n"
+
+
+def run(*args, cwd=None):
+    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+    return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+class Folder:
+    def __init__(self, files):
+        self.tmp = tempfile.TemporaryDirectory()  # removed with the object
+        self.path = self.tmp.name
+        for name, data in files.items():
+            with open(os.path.join(self.path, name), "wb") as f:
+                f.write(data)
+
+    def table(self, name="ConvFile110708100149"):
+        with open(os.path.join(self.path, "ConvFile", name + ".csv"), "rb") as f:
+            return f.read()
+
+    def conv_entries(self):
+        return sorted(os.listdir(os.path.join(self.path, "ConvFile")))
+
+
+def sample_folder():
+    return Folder({
+        "20110708100149.csv": meas(b"Write,2011,07,08,10,01,49", 1952000, 30),
+        "20110708100250.csv": meas(b"Write,2011,07,08,10,02,50", 1952010, 3, lambda f: -85.5),
+        "20110708100351.xml": b"<xml/>",
+        "readme.txt": b"not listed",
+    })
+
+
+class Conversion(unittest.TestCase):
+    def test_default_boxes_give_the_expected_table(self):
+        d = sample_folder()
+        code, out, err = run("--folder", d.path)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(out, os.path.join(d.path, "ConvFile", "ConvFile110708100149.csv") + "\n")
+        self.assertEqual(err, "nolvar-convert: 完了しました！\n")  # no progress bar off a terminal
+        row1 = (b"2011,07,08,10,01,49,1952.008,1952.009,1952.01,1952.011,1952.012,1952.013,"
+                b"1952.014,1952.015,1952.016,1952.017, , , , , , , , , , \r\n")
+        row2 = b"2011,07,08,10,02,50, , ,-85.5,-85.5,-85.5" + b", " * 15 + b"\r\n"
+        self.assertEqual(d.table(), HEADER + row1 + row2)
+        self.assertEqual(d.conv_entries(), ["ConvFile110708100149.csv"])
+
+    def test_options_choose_window_boxes_and_name(self):
+        d = sample_folder()
+        code, out, err = run("--folder=" + d.path, "--start=20110708100200", "--end", "20110708100300",
+                             "--freq=1952012,,1952010", "--out=result")
+        self.assertEqual(code, 0, err)
+        # Slots are filled in slot order: 1952010 (slot 2) matches first, after
+        # which the data line of 1952012 finds no later slot.
+        self.assertEqual(d.table("result"),
+                         b"Write Time,,,,,            ,Frequency(kHz)\r\n"
+                         b"Year,Month,Day,Time,Min,Sec,1952012,,1952010" + b"," * 17 + b"\r\n"
+                         b"2011,07,08,10,02,50, , ,-85.5" + b", " * 17 + b"\r\n")
+
+    def test_empty_and_dash_values_are_values(self):
+        d = sample_folder()
+        code, out, _ = run("--folder", d.path, "--out=", "--start", "-5", "--freq=-1")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.endswith("/ConvFile/.csv\n"))
+        self.assertEqual(d.table(""), b"")  # -1 never matches a data line
+
+    def test_parallel_and_sequential_tables_are_identical(self):
+        files = {"2011070810%04d.csv" % i: meas(b"Write,2011,07,08,10,%02d,%02d" % (i // 60, i % 60),
+                                                1952000 + i % 13, 20)
+                 for i in range(200)}
+        files["2011070810%04d.csv" % 7] = b"no write line\r\n[DATA]\r\nh\r\n1952010,1,0\r\n"
+        d = Folder(files)
+        tables = []
+        for jobs in ("1", "2", "5"):
+            code, _, err = run("--folder", d.path, "--jobs", jobs)
+            self.assertEqual(code, 0, err)
+            tables.append(d.table())
+        self.assertEqual(tables[0], tables[1])
+        self.assertEqual(tables[0], tables[2])
+
+
+class Refusals(unittest.TestCase):
+    def check(self, args, code, message, folder=None):
+        d = folder or sample_folder()
+        got, out, err = run("--folder", d.path, *args)
+        self.assertEqual(got, code, err)
+        self.assertEqual(out, "")
+        self.assertIn(message, err)
+        self.assertNotIn("完了しました", err)
+        return d
+
+    def test_refused_runs_touch_nothing(self):
+        cases = [
+            (["--start", "2", "--end", "1"], "nolvar-convert: 時間が逆です！"),
+            (["--freq=5,x"], "nolvar-convert: 周波数2番目の指定が数値でないか範囲外です！"),
+            (["--freq=99999999999"], "周波数1番目"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                d = self.check(args, 1, message)
+                self.assertFalse(os.path.exists(os.path.join(d.path, "ConvFile")))
+
+    def test_output_that_cannot_be_created(self):
+        d = sample_folder()
+        with open(os.path.join(d.path, "ConvFile"), "wb") as f:
+            f.write(b"a file in the way")
+        self.check([], 1, "nolvar-convert: 出力ファイルを作成できません！", d)
+
+    def test_output_name_that_is_a_folder_keeps_it(self):
+        d = sample_folder()
+        os.makedirs(os.path.join(d.path, "ConvFile", "x.csv"))
+        self.check(["--out", "x"], 1, "出力ファイルを作成できません！", d)
+        self.assertEqual(d.conv_entries(), ["x.csv"])
+
+    def test_missing_folder(self):
+        got, out, err = run("--folder", "/nonexistent/folder")
+        self.assertEqual((got, out), (1, ""))
+        self.assertEqual(err, "nolvar-convert: フォルダがありません！\n")
+
+    def test_usage_errors(self):
+        d = sample_folder()
+        for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
+                     ["--folder", d.path, "--jobs", "x"]):
+            with self.subTest(args=args):
+                got, out, _ = run(*args)
+                self.assertEqual((got, out), (2, ""))
+
+
+class Information(unittest.TestCase):
+    def test_help_is_japanese_and_version_is_the_tag(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        self.assertIn("--folder", out)
+        self.assertIn("測定ファイルのフォルダ", out)
+        self.assertEqual(run("--version")[:2], (0, "(V1.30)\n"))
+
+
+class ParameterFiles(unittest.TestCase):
+    def test_saved_parameters_convert_the_same(self):
+        d = sample_folder()
+        params = os.path.join(d.path, "p.txt")
+        code, _, err = run("--folder", d.path, "--start", "20110708100200", "--freq=1952011,,1952012",
+                           "--out", "a", "--save-params", params)
+        self.assertEqual(code, 0, err)
+        with open(params, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(len(lines), 24)  # 23 lines, each ending in CR LF
+        self.assertEqual(lines[1:5], [d.path.encode(), b"20110708100200,21001231235959", b"1952011", b""])
+        code, _, err = run("--params", params, "--out", "b")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(d.table("a"), d.table("b"))
+
+    def test_explicit_options_override_the_file(self):
+        d = sample_folder()
+        params = os.path.join(d.path, "p.txt")
+        with open(params, "wb") as f:
+            f.write(b"/\r\n/nonexistent\r\n1,2\r\n" + b"5\r\n" * 20)
+        self.assertEqual(run("--params", params)[0], 1)
+        code, _, err = run("--params", params, "--folder", d.path)
+        self.assertEqual(code, 1, err)  # the file's folder is checked as the window would
+        self.assertIn("フォルダがありません！", err)
+
+        with open(params, "wb") as f:
+            f.write(b"/\r\n" + d.path.encode() + b"\r\n1,2\r\n" + b"1952010\r\n" * 20)
+        code, _, err = run("--params", params, "--end", "21001231235959", "--out", "c")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(d.table("c").count(b"\r\n"), 4)  # both files, start 1 and the given end
+
+    def test_bad_drive_and_missing_file(self):
+        d = sample_folder()
+        params = os.path.join(d.path, "p.txt")
+        with open(params, "wb") as f:
+            f.write(b"/nonexistent-drive\r\n" + d.path.encode() + b"\r\n")
+        code, _, err = run("--params", params)
+        self.assertEqual((code, err), (1, "nolvar-convert: ドライバがありません！\n"))
+        code, _, err = run("--params", os.path.join(d.path, "none.txt"))
+        self.assertEqual(code, 1)
+        self.assertIn("パラメタファイルがありません！", err)
+
+
+if __name__ == "__main__":
+    import warnings
+    warnings.simplefilter("ignore", ResourceWarning)
+    TOOL = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

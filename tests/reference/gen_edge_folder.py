@@ -239,7 +239,7 @@ class FileMaker:
         if shape == "writeafter":
             lines.append(b"Write,2011,01,01,00,00,00")
         f = info.base_freq - rng.randint(0, 3)
-        count = rng.randint(3, info.span + 6)
+        count = rng.randint(info.span // 2, info.span + 6)
         for _ in range(count):
             step = self.pick((20, 1), (2, 0), (2, 2), (1, -1), (1, -3), (0.5, 5))
             f += step
@@ -314,7 +314,6 @@ def special_names(rng, t_first, t_after):
         (b + b".csv", "dir"),
         (b"9e99.xml", "file"),
         (b"9e99.csv", "file"),
-        (b"1e400.csv", "file"),
         (b"99999999999999.csv", "file"),
         (b + b"1.csv", "broken"),
         (a + b"1.csv", "link"),
@@ -362,7 +361,7 @@ def generate(seed, folder):
     rng = random.Random(seed)
     info = FolderInfo()
     info.base_freq = rng.choice([1952000] * 6 + [0, 100, INT32_MAX - 20])
-    info.span = rng.randint(4, 30)
+    info.span = rng.randint(10, 30)
     maker = FileMaker(rng, info)
     folder = os.fsencode(folder)
     os.makedirs(folder)
@@ -387,7 +386,13 @@ def generate(seed, folder):
             other = stamp(t) + b".CSV"
             if not os.path.lexists(os.path.join(folder, other)):
                 make_entry(folder, other, "file", maker.file_bytes(t), rng)
-    for name, kind in special_names(rng, times[rng.randrange(len(times))], t_after):
+    # Names that sort before the time stamps take the first time stamp mostly,
+    # so that they end the run's loop only now and then.
+    t_odd = times[0] if rng.random() < 0.7 else times[rng.randrange(len(times))]
+    specials = special_names(rng, t_odd, t_after)
+    if rng.random() < 0.04:
+        specials.append((b"1e400.csv", "file"))  # an infinite time: ends the loop at once
+    for name, kind in specials:
         if not os.path.lexists(os.path.join(folder, name)):
             make_entry(folder, name, kind, maker.file_bytes(times[0]), rng)
     if rng.random() < 0.2:
@@ -406,7 +411,11 @@ def generate(seed, folder):
 
 def time_text(rng, info, after):
     """A start or end text near the folder's time stamps."""
-    base = int(rng.choice(info.times)) if info.times else 20110708100000
+    base = 20110708100000
+    if info.times:
+        # Start texts lean early and end texts late, so most windows hold files.
+        pair = (int(rng.choice(info.times)), int(rng.choice(info.times)))
+        base = max(pair) if after else min(pair)
     kind = rng.choice(["stamp"] * 8 + ["shift", "odd"])
     if kind == "stamp":
         return str(base).encode()

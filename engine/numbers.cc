@@ -127,6 +127,13 @@ std::optional<std::int32_t> RoundToInt32(double value) {
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  // Plain digits, the usual form of a frequency, need no double.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return value;
+  }
   std::optional<double> value = ParseNumber(text);
   if (!value) return std::nullopt;
   return RoundToInt32(*value);

@@ -34,6 +34,21 @@ bool SplitFirstTwo(std::string_view line, bool commas_beyond, std::string_view& 
   return true;
 }
 
+// Reads the usual data line "digits,..." in one pass: its frequency (at
+// most nine digits) and the position of its first comma. Returns false for
+// any other line, which then takes the general path.
+bool QuickFrequency(std::string_view line, std::int32_t& f, std::size_t& comma) {
+  std::int32_t value = 0;
+  std::size_t i = 0;
+  for (; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10 + (line[i] - '0');
+  }
+  if (i == 0 || i == line.size() || line[i] != ',') return false;
+  f = value;
+  comma = i;
+  return true;
+}
+
 }  // namespace
 
 int Get_Items(std::string_view strl, std::span<std::string> item) {
@@ -85,25 +100,34 @@ MeasReading MeasFileReader::Read(const std::filesystem::path& path, const FreqTa
   while (lines.Next()) {
     std::string_view line = lines.text();
     if (in_data) {
-      std::string_view f0, f1;
-      if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, f1)) break;
-      std::optional<std::int32_t> f = ParseInt32(f0);
-      if (!f || *f > high) break;
-      if (*f < low) continue;
-      bool failed = false;
-      for (int i = next; i < kFreqSlots; ++i) {
-        if (freq[i] != *f) continue;
-        std::optional<double> value = ParseNumber(f1);
-        if (!value) {
-          failed = true;
-        } else {
-          r.data[i] = *value;
-          next = i + 1;
-          r.found = true;
-        }
-        break;
+      std::int32_t f = 0;
+      std::size_t comma = 0;
+      std::string_view value_text;
+      bool have_value_text = false;
+      // A line this short has no comma beyond position 32767, so its value
+      // field is needed only when a slot matches.
+      if (lines.length() > kMaxPosition || !QuickFrequency(line, f, comma)) {
+        std::string_view f0;
+        if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) break;
+        std::optional<std::int32_t> parsed = ParseInt32(f0);
+        if (!parsed) break;
+        f = *parsed;
+        have_value_text = true;
       }
-      if (failed) break;
+      if (f > high) break;
+      if (f < low) continue;
+      int slot = next;
+      while (slot < kFreqSlots && freq[slot] != f) ++slot;
+      if (slot == kFreqSlots) continue;
+      if (!have_value_text) {
+        std::size_t end = line.find(',', comma + 1);
+        if (end != std::string_view::npos) value_text = line.substr(comma + 1, end - comma - 1);
+      }
+      std::optional<double> value = ParseNumber(value_text);
+      if (!value) break;
+      r.data[slot] = *value;
+      next = slot + 1;
+      r.found = true;
     } else if (line.starts_with("Write")) {
       Get_Items(line, fields);
       for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -150,46 +151,56 @@ double ParseLeadingNumber(std::string_view text) {
   return ConvertScanned(compact, shape);
 }
 
-std::string FormatValue(double value) {
-  if (value == 0) return "0";
-  // 15 significant digits, correctly rounded: d.dddddddddddddde[+-]x
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  std::size_t e_pos = sci.find('e');
-  bool negative = sci[0] == '-';
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (IsDigit(c)) digits.push_back(c);
+void AppendValue(std::string& out, double value) {
+  if (value == 0) {
+    out += '0';
+    return;
   }
-  int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]x
+  char sci[64];
+  char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+  const char* e = std::find(sci, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  char digits[16];
+  std::size_t n = 0;
+  for (const char* c = sci; c != e; ++c) {
+    if (IsDigit(*c)) digits[n++] = *c;
+  }
+  while (n > 1 && digits[n - 1] == '0') --n;
+  std::string_view d(digits, n);
 
-  std::string out = negative ? "-" : "";
+  if (value < 0) out += '-';
   if (exponent >= -6 && exponent <= 14) {
+    const auto whole = static_cast<std::size_t>(exponent + 1);  // digits before the point
     if (exponent < 0) {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+      out += d;
+    } else if (n <= whole) {
+      out += d;
+      out.append(whole - n, '0');
     } else {
-      out += digits.substr(0, static_cast<std::size_t>(exponent) + 1);
+      out += d.substr(0, whole);
       out += '.';
-      out += digits.substr(static_cast<std::size_t>(exponent) + 1);
+      out += d.substr(whole);
     }
-    return out;
+    return;
   }
-  out += digits[0];
-  if (digits.size() > 1) {
+  out += d[0];
+  if (n > 1) {
     out += '.';
-    out += digits.substr(1);
+    out += d.substr(1);
   }
   out += exponent < 0 ? "E-" : "E+";
-  std::string exp_text = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (exp_text.size() < 2) exp_text = "0" + exp_text;
-  out += exp_text;
+  int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+}
+
+std::string FormatValue(double value) {
+  std::string out;
+  AppendValue(out, value);
   return out;
 }
 

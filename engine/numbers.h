@@ -37,4 +37,7 @@ double ParseLeadingNumber(std::string_view text);
 // REQUIRES: value is finite.
 std::string FormatValue(double value);
 
+// Appends FormatValue(value) to `out`.
+void AppendValue(std::string& out, double value);
+
 }  // namespace nolvar

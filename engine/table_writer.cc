@@ -6,9 +6,10 @@ namespace nolvar {
 
 void MakeOutpFile(TableFile& fn, std::int32_t datacounter, const FreqTable& freq,
                   const Date1& date1, const Data& data) {
-  std::string s;
+  thread_local std::string s;  // reused: one row per measurement file
+  s.clear();
   if (datacounter == 0) {
-    s = "Write Time,,,,,            ,Frequency(kHz)\r\nYear,Month,Day,Time,Min,Sec";
+    s += "Write Time,,,,,            ,Frequency(kHz)\r\nYear,Month,Day,Time,Min,Sec";
     for (int i = 0; i < kFreqSlots; ++i) {
       s += ',';
       if (freq[i] >= 0) s += std::to_string(freq[i]);
@@ -23,7 +24,7 @@ void MakeOutpFile(TableFile& fn, std::int32_t datacounter, const FreqTable& freq
     if (data[i] < kBlankBelow) {
       s += ' ';
     } else {
-      s += FormatValue(data[i]);
+      AppendValue(s, data[i]);
     }
     s += i < kFreqSlots - 1 ? "," : "\r\n";
   }

@@ -5,7 +5,7 @@
 
 namespace nolvar {
 namespace {
-constexpr std::size_t kFirstRead = 16 * 1024;  // most files stop early: read little first
+constexpr std::size_t kFirstRead = 4 * 1024;  // most files stop early: read little first
 constexpr std::size_t kMaxRead = 256 * 1024;
 }  // namespace
 
@@ -28,7 +28,7 @@ bool LineReader::Fill() {
     return false;
   }
   end_ += static_cast<std::size_t>(got);
-  next_read_ = std::min(next_read_ * 2, kMaxRead);
+  next_read_ = std::min(next_read_ * 4, kMaxRead);
   return true;
 }
 
@@ -105,7 +105,7 @@ void LineReader::ReadLongLine() {
       break;
     }
     end_ += static_cast<std::size_t>(got);
-    next_read_ = std::min(next_read_ * 2, kMaxRead);
+    next_read_ = std::min(next_read_ * 4, kMaxRead);
     tail = keep_;
   }
   text_ = std::string_view(buf_.data(), keep_);

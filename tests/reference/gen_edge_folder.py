@@ -127,7 +127,7 @@ class FileMaker:
     def freq_text(self, f):
         rng = self.rng
         kind = self.pick((60, "plain"), (1, "spaces"), (1, "half"), (1, "point"),
-                         (1, "plus"), (1, "exp"), (1, "frac"), (0.15, "tab"),
+                         (1, "plus"), (1, "exp"), (1, "frac"), (0.5, "zeros"), (0.15, "tab"),
                          (0.1, "hex"), (0.15, "lf"), (0.1, "group"))
         s = str(f).encode()
         if kind == "spaces":
@@ -141,7 +141,11 @@ class FileMaker:
         if kind == "exp" and f > 9:
             return s[:1] + b"." + s[1:] + b"e" + str(len(s) - 1).encode()
         if kind == "frac":
-            return s + rng.choice([b".49", b".51", b".4999999999", b"e0"])
+            # Texts whose nearest double is a half: rounding goes by the double.
+            return s + rng.choice([b".49", b".51", b".4999999999", b"e0", b".50000000001",
+                                   b".4999999999999999999999", b"e+00", b".5e0"])
+        if kind == "zeros":
+            return b"000" + s if f >= 0 else s
         if kind == "tab":
             return s + b"\t"
         if kind == "hex":
@@ -166,7 +170,10 @@ class FileMaker:
             b"123456789012345", b"1234567890123456", b"", b" ", b"abc", b"inf",
             b"nan", b"1_000", b"0x10", b"1,5", b"+7", b"1e", b"1e+", b"\x00",
             b"-85.23\x00", b"2,3e2", b"-9.999999999999995e-7", b"1.5e20",
-            b"0.30000000000000004", b"1.00000000000000049"])
+            b"0.30000000000000004", b"1.00000000000000049", b"9.999999999999995e14",
+            b"999999999999999.4", b"0.00000099999999999999", b"2e-324", b"3e-324",
+            b"\xa012", b"0e999999", b"1e-99999999999999999999", b"-0e0",
+            b"0.1000000000000000055511151231257827", b"+.5", b"-.5e-0", b"1E+014"])
 
     def data_line(self, f):
         rng = self.rng
@@ -316,6 +323,7 @@ def special_names(rng, t_first, t_after):
         (b"9e99.csv", "file"),
         (b"99999999999999.csv", "file"),
         (b + b"1.csv", "broken"),
+        (b + b"2.csv", "loop"),
         (a + b"1.csv", "link"),
         (a + b"2.csv", "dirlink"),
         (a + b"3.csv", "fifo"),
@@ -334,6 +342,8 @@ def make_entry(folder, name, kind, content, rng):
             f.write(content)
     elif kind == "broken":
         os.symlink(b"does-not-exist.csv", path)
+    elif kind == "loop":
+        os.symlink(name, path)  # a link to itself: cannot be resolved
     elif kind == "link":
         target = os.path.join(folder, b"store")
         os.makedirs(target, exist_ok=True)
@@ -426,7 +436,8 @@ def time_text(rng, info, after):
         s[:4] + b" " + s[4:], s[:8] + b"\t" + s[8:], s[:6] + b"\n" + s[6:], s + b"abc",
         b"+" + s, s + b".5", s[:1] + b"." + s[1:] + b"e13", s + b"e", b"", b"0", b"-1",
         b"1e400" if after else b"-1e400", b"  ", b"x" + s, b"\r" + s,
-        b"21001231235959" if after else b"20110101000000"])
+        b"21001231235959" if after else b"20110101000000", b".5", b"-.5", b"5.", b"+.5e1",
+        b"1e+", b"0" + s, s + b"e0", s + b"\xa0"])
 
 
 def freq_box(rng, info, f):
@@ -489,7 +500,8 @@ def random_options(rng, info):
     else:
         o.freq = [rng.choice([
             b"0", b"-1", b"2147483647", b"-2147483648", b"-2147483648.5", b"2147483646.5",
-            b"1e3", b".5", b"1.5", b"2.5", b" 100 ", b"", b" ",
+            b"1e3", b".5", b"1.5", b"2.5", b" 100 ", b"", b" ", b"1e-400", b"-0", b"000123",
+            b"2147483647.4999999", b"-2147483648.4999", b"1952009.4999999999999999999",
             str(rng.choice(pool)).encode()]) for _ in range(rng.randint(1, 20))]
 
     r = rng.random()

@@ -1,0 +1,140 @@
+// Choosing the data folder: the folder tree, the drive chooser, and their
+// failure messages.
+#include "dir_list.h"
+#include "drive_list.h"
+#include "drive_text.h"
+#include "file_list.h"
+#include "window_fixture.h"
+
+namespace nolvar::testing {
+namespace {
+
+std::vector<std::string> Names(const FileList* list) {
+  std::vector<std::string> names;
+  for (const auto& name : list->names()) names.push_back(name.string());
+  return names;
+}
+
+void ClickItem(DirList* tree, QTreeWidgetItem* item) {
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  QApplication::processEvents();  // lets the tree lay out its rows
+  const QPoint name = tree->visualItemRect(item).topLeft() + QPoint(4, 4);
+  ASSERT_TRUE(tree->viewport()->rect().contains(name));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, name);
+}
+
+class FolderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    start_.Write("20110101000000.csv", "");
+    start_.Write("sub/b.xml", "");
+    start_.Write("sub/A.csv", "");
+    start_.Write("sub/deeper/c.csv", "");
+    std::filesystem::create_directory(start_.path() / "other");
+    MakeWindow();
+    tree_ = Find<DirList>("DirList");
+    files_ = Find<FileList>("FileList");
+  }
+
+  DirList* tree_ = nullptr;
+  FileList* files_ = nullptr;
+};
+
+TEST_F(FolderTest, TreeShowsAncestorsCurrentFolderAndSubfolders) {
+  for (auto p = start_.path();; p = p.parent_path()) {
+    QTreeWidgetItem* item = tree_->ItemOf(p);
+    ASSERT_NE(item, nullptr) << p;
+    EXPECT_TRUE(item->isExpanded()) << p;
+    if (p == p.root_path()) break;
+  }
+  EXPECT_EQ(tree_->currentItem(), tree_->ItemOf(start_.path()));
+  EXPECT_NE(tree_->ItemOf(start_.path() / "sub"), nullptr);
+  EXPECT_NE(tree_->ItemOf(start_.path() / "other"), nullptr);
+}
+
+TEST_F(FolderTest, ClickingAFolderMakesItTheDataFolder) {
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  ClickItem(tree_, tree_->ItemOf(start_.path() / "sub"));
+
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");
+  EXPECT_EQ(window_->GetFolder(), (start_.path() / "sub").string());
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"A.csv", "b.xml"}));
+  EXPECT_EQ(std::filesystem::current_path(), start_.path() / "sub");
+  EXPECT_NE(tree_->ItemOf(start_.path() / "sub" / "deeper"), nullptr);  // its subfolders show
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FolderTest, FolderThatVanishedIsReported) {
+  std::filesystem::remove_all(start_.path() / "sub");
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  ClickItem(tree_, tree_->ItemOf(start_.path() / "sub"));
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, QString::fromUtf8("フォルダ確認"));
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("フォルダがありません！"));
+  EXPECT_TRUE(seen[0].no_icon && seen[0].only_ok && seen[0].modal);
+  // The list and the current directory stay with the last good folder.
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"20110101000000.csv"}));
+  EXPECT_EQ(std::filesystem::current_path(), start_.path());
+}
+
+TEST_F(FolderTest, SetFolderShowsAnExistingFolderOnly) {
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  EXPECT_TRUE(window_->SetFolder((start_.path() / "sub" / "").string()));
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");  // no trailing separator
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"A.csv", "b.xml"}));
+
+  EXPECT_FALSE(window_->SetFolder((start_.path() / "nowhere").string()));
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FolderTest, DriveThatVanishedIsReported) {
+  // A volume that is listed and then goes away: here a folder taken for a
+  // drive's mount point and then removed.
+  TempFolder volume;
+  auto* drives = Find<DriveList>("DriveList");
+  ASSERT_TRUE(drives->SelectDrive(volume.path().string()));
+  const int row = drives->currentIndex();
+  drives->SelectDrive(DriveOf(start_.path()));
+  std::filesystem::remove_all(volume.path());
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+
+  drives->setCurrentIndex(row);  // as the user picks it from the list
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, QString::fromUtf8("ドライバ確認"));
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("ドライバがありません！"));
+  EXPECT_TRUE(seen[0].no_icon && seen[0].only_ok && seen[0].modal);
+  EXPECT_EQ(window_->GetDrive(), volume.path().string());  // the chooser keeps the new drive
+  EXPECT_EQ(tree_->folder(), start_.path());               // the tree keeps its folder
+}
+
+TEST_F(FolderTest, DriveChangeShowsTheDrivesCurrentFolder) {
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  auto* drives = Find<DriveList>("DriveList");
+  const std::string drive = drives->Drive();
+  ASSERT_EQ(drive, DriveOf(start_.path()));
+
+  // Choosing the drive the folder lies on again keeps the folder, as the
+  // drive's current folder, instead of going to the drive's root.
+  ASSERT_TRUE(window_->SetFolder((start_.path() / "sub").string()));
+  ASSERT_TRUE(window_->SetDrive(drive));
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");
+
+  // A drive text naming nothing selects nothing and says nothing.
+  EXPECT_FALSE(window_->SetDrive("/no/such/drive"));
+  EXPECT_EQ(drives->Drive(), drive);
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");
+  EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
+}  // namespace nolvar::testing

@@ -1,0 +1,15 @@
+// Runs the window tests inside one QApplication (QT_QPA_PLATFORM=offscreen
+// comes from CTest). Listing the tests needs no display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ui_fonts.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  QApplication app(argc, argv);
+  nolvar::InstallFontSubstitutes();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,135 @@
+#include "control_factory.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "dir_list.h"
+#include "drive_list.h"
+#include "file_list.h"
+#include "layout_table.h"
+#include "ui_fonts.h"
+
+namespace nolvar {
+namespace {
+
+QString Text(const ControlSpec& spec) {
+  return spec.text ? QString::fromUtf8(spec.text) : QString();
+}
+
+QWidget* Create(const ControlSpec& spec, QWidget* parent) {
+  switch (spec.kind) {
+    case ControlKind::kFrame:
+      return new QGroupBox(Text(spec), parent);
+    case ControlKind::kTextBox:
+      return new QLineEdit(Text(spec), parent);
+    case ControlKind::kLabel: {
+      auto* label = new QLabel(Text(spec), parent);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::kButton:
+    case ControlKind::kGraphicalButton: {
+      auto* button = new QPushButton(Text(spec), parent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      return button;
+    }
+    case ControlKind::kDriveList:
+      return new DriveList(parent);
+    case ControlKind::kDirList:
+      return new DirList(parent);
+    case ControlKind::kFileList:
+      return new FileList(parent);
+    case ControlKind::kProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      return bar;
+    }
+    case ControlKind::kStatusBar: {
+      auto* bar = new QStatusBar(parent);
+      bar->setSizeGripEnabled(false);
+      auto* panel = new QLabel(bar);
+      panel->setObjectName(QStringLiteral("StatusBar1Panel1"));
+      bar->addWidget(panel);
+      return bar;
+    }
+  }
+  return nullptr;
+}
+
+// Frames are drawn as the designer's frames are: an etched line all round
+// with the caption standing in it, and the whole frame in its background
+// colour (some widget styles shade the inside of a group box instead).
+QString FrameStyle(const QWidget* frame, const QString& colour) {
+  const int line = QFontMetrics(frame->font()).height() / 2;
+  QString style =
+      QStringLiteral("QGroupBox { border: 2px groove #c0c0c0; margin-top: %1px;").arg(line);
+  if (!colour.isEmpty()) {
+    style += QStringLiteral(" background-color: %1; background-clip: margin;").arg(colour);
+  }
+  return style + QStringLiteral(
+                     " } QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                     " padding: 0px 1px; background-color: %1; }")
+                     .arg(colour.isEmpty() ? QStringLiteral("palette(window)") : colour);
+}
+
+// Colours go through style sheets: every widget style draws them, where a
+// palette colour is ignored by some.
+void Paint(const ControlSpec& spec, QWidget* control) {
+  const QString colour =
+      spec.colour == kNoColour ? QString() : QColor::fromRgb(static_cast<QRgb>(spec.colour)).name();
+  switch (spec.kind) {
+    case ControlKind::kFrame:
+      control->setStyleSheet(FrameStyle(control, colour));
+      break;
+    case ControlKind::kGraphicalButton:
+      control->setStyleSheet(QStringLiteral("QPushButton { background-color: %1;"
+                                            " border: 2px outset %1; }"
+                                            " QPushButton:pressed { border-style: inset; }")
+                                 .arg(colour));
+      break;
+    case ControlKind::kLabel:
+      if (!colour.isEmpty()) {
+        control->setStyleSheet(QStringLiteral("QLabel { background-color: %1; }").arg(colour));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::map<QString, QWidget*> BuildControls(QWidget* window) {
+  std::map<QString, QWidget*> controls;
+  for (const ControlSpec& spec : LayoutTable()) {
+    QWidget* parent = spec.parent ? controls.at(QString::fromUtf8(spec.parent)) : window;
+    QWidget* control = Create(spec, parent);
+    const QString name = QString::fromUtf8(spec.name);
+    control->setObjectName(name);
+    control->setGeometry(Pixels(spec.left), Pixels(spec.top), Pixels(spec.width),
+                         Pixels(spec.height));
+    control->setFont(spec.points > 0 ? DesignFont(spec.points) : WindowFont());
+    Paint(spec, control);
+    control->setVisible(spec.visible);
+    controls[name] = control;
+  }
+  QWidget* previous = nullptr;
+  for (const char* name : FocusOrder()) {
+    QWidget* control = controls.at(QString::fromUtf8(name));
+    if (previous != nullptr) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
+  return controls;
+}
+
+}  // namespace nolvar

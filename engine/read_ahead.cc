@@ -1,12 +1,20 @@
 #include "read_ahead.h"
 
 namespace nolvar {
+namespace {
+// Readings a thread may hold ahead of the consumer, per job.
+constexpr std::size_t kAheadPerJob = 8;
+// Times the consumer yields before it sleeps on a reading that is on its
+// way: most arrive within that, and sleeping costs more than the wait.
+constexpr int kYieldsBeforeSleep = 200;
+}  // namespace
 
-ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq, unsigned jobs)
+ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq,
+                     unsigned jobs)
     : paths_(std::move(paths)), freq_(freq) {
   if (jobs <= 1 || paths_.size() < 2) return;
-  window_.resize(static_cast<std::size_t>(jobs) * 4);
-  for (unsigned i = 0; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+  window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
+  for (unsigned i = 1; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 ReadAhead::~ReadAhead() {
@@ -22,8 +30,9 @@ void ReadAhead::Work() {
   MeasFileReader reader;
   std::unique_lock lock(mu_);
   for (;;) {
-    work_cv_.wait(
-        lock, [&] { return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size(); });
+    work_cv_.wait(lock, [&] {
+      return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size();
+    });
     if (stop_ || next_ >= paths_.size()) return;
     std::size_t index = next_++;
     lock.unlock();
@@ -37,7 +46,23 @@ void ReadAhead::Work() {
 MeasReading ReadAhead::Take() {
   if (threads_.empty()) return own_reader_.Read(paths_[taken_++], freq_);
   std::unique_lock lock(mu_);
-  std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
+  const std::size_t index = taken_;
+  if (index >= next_) {  // no thread has it: read it here
+    next_ = index + 1;
+    lock.unlock();
+    MeasReading reading = own_reader_.Read(paths_[index], freq_);
+    lock.lock();
+    ++taken_;
+    lock.unlock();
+    work_cv_.notify_all();
+    return reading;
+  }
+  std::optional<MeasReading>& slot = window_[index % window_.size()];
+  for (int i = 0; i < kYieldsBeforeSleep && !slot.has_value(); ++i) {
+    lock.unlock();
+    std::this_thread::yield();
+    lock.lock();
+  }
   ready_cv_.wait(lock, [&] { return slot.has_value(); });
   MeasReading reading = std::move(*slot);
   slot.reset();

@@ -13,12 +13,14 @@
 
 namespace nolvar {
 
-// Owns its threads; the paths and `freq` are copied. Only the listed files
-// are opened, each once; at most a small window of readings waits ahead
-// of the consumer, so memory does not grow with the list.
+// Owns its threads; the paths and `freq` are copied. `jobs` readers share
+// the list: jobs - 1 threads and the caller of Take(), which reads the next
+// file itself whenever no thread has taken it yet, so one job reads
+// everything on the calling thread. Only the listed files are opened, each
+// once, and at most a small window of readings waits ahead of the
+// consumer, so memory does not grow with the list.
 class ReadAhead {
  public:
-  // jobs <= 1 reads each file on the calling thread inside Take().
   ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq, unsigned jobs);
   ~ReadAhead();  // stops the threads; files not yet taken may stay unread
 
@@ -34,14 +36,14 @@ class ReadAhead {
 
   const std::vector<std::filesystem::path> paths_;
   const FreqTable freq_;
-  MeasFileReader own_reader_;  // used when no threads run
+  MeasFileReader own_reader_;  // the consumer's
 
   std::mutex mu_;
-  std::condition_variable work_cv_;                 // a slot came free, or stop
-  std::condition_variable ready_cv_;                // a reading arrived
+  std::condition_variable work_cv_;   // the window moved, or stop
+  std::condition_variable ready_cv_;  // a reading arrived
   std::vector<std::optional<MeasReading>> window_;  // index i lives at i % size
-  std::size_t next_ = 0;                            // next index to hand to a worker
-  std::size_t taken_ = 0;                           // readings taken by the consumer
+  std::size_t next_ = 0;   // next index no reader has taken
+  std::size_t taken_ = 0;  // readings handed to the consumer
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

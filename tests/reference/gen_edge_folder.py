@@ -264,11 +264,50 @@ class FileMaker:
             lines.append(tail)
         return lines, None
 
+    def block_edge_bytes(self, t):
+        """A well-formed file whose line ends straddle a power-of-two offset
+        (where a reader's block ends): the CR at offset edge - 1 + shift, then
+        LF (or a lone CR). The edge falls in the header or in the data."""
+        rng = self.rng
+        info = self.info
+        edge = rng.choice([512, 1024, 4096, 8192, 16384, 65536, 131072, 262144])
+        shift = rng.choice([-2, -1, 0, 0, 1])
+        edge_term = self.pick((4, b"\r\n"), (1, b"\r"))
+        in_header = rng.random() < 0.3
+        out = bytearray(b"Model,NOLVAR-20\r\nSerial,4711\r\n")
+
+        def pad_to_edge(prefix):
+            # One line "prefix + filler" whose terminator starts at the edge.
+            filler = edge - 1 + shift - len(out) - len(prefix)
+            if filler >= 0:
+                out.extend(prefix + b"x" * filler + edge_term)
+            else:
+                out.extend(prefix + edge_term)
+
+        if in_header:
+            pad_to_edge(b"Comment,")
+        out += self.write_line(t) + b"\r\n" + b"[DATA]\r\nFreq(kHz),Level(dBm),Flag\r\n"
+        count = info.span + rng.randint(0, 6)
+        at = rng.randrange(count)
+        fill = 0 if in_header else max(0, (edge - 200 - len(out)) // max(at, 1) - 20)
+        f = info.base_freq - rng.randint(0, 3)
+        for i in range(count):
+            f += 1
+            info.freqs.add(f)
+            head = b"%d,%s," % (f, b"%.2f" % rng.uniform(-110, -40))
+            if not in_header and i == at:
+                pad_to_edge(head)
+            else:
+                out += head + b"y" * rng.randint(0, fill) + b"\r\n"
+        return bytes(out)
+
     def file_bytes(self, t):
+        rng = self.rng
+        if rng.random() < 0.04:
+            return self.block_edge_bytes(t)
         lines, raw = self.body(t)
         if lines is None:
             return raw
-        rng = self.rng
         style = self.pick((12, "crlf"), (1, "cr"), (1, "mixed"), (0.3, "lf"))
         out = bytearray()
         for i, line in enumerate(lines):

@@ -67,6 +67,23 @@ TEST_F(FolderTest, ClickingAFolderMakesItTheDataFolder) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(FolderTest, TheArrowOpensAFolderWithoutChoosingIt) {
+  QTreeWidgetItem* sub = tree_->ItemOf(start_.path() / "sub");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_FALSE(sub->isExpanded());
+  tree_->scrollToItem(sub);
+  QApplication::processEvents();
+  const QRect row = tree_->visualItemRect(sub);
+  const QPoint arrow(row.left() - tree_->indentation() / 2, row.center().y());
+  ASSERT_TRUE(tree_->viewport()->rect().contains(arrow));
+  QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, arrow);
+
+  EXPECT_TRUE(sub->isExpanded());
+  EXPECT_NE(tree_->ItemOf(start_.path() / "sub" / "deeper"), nullptr);
+  EXPECT_EQ(tree_->folder(), start_.path());
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"20110101000000.csv"}));
+}
+
 TEST_F(FolderTest, FolderThatVanishedIsReported) {
   std::filesystem::remove_all(start_.path() / "sub");
   std::vector<SeenMessage> seen;

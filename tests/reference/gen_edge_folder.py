@@ -62,7 +62,8 @@ class Options:
         return out
 
     def describe(self):
-        return " ".join(shlex.quote(os.fsdecode(a)) for a in self.args())
+        """The arguments for a shell; bytes that are not UTF-8 show as \\xNN."""
+        return " ".join(shlex.quote(a.decode("utf-8", "backslashreplace")) for a in self.args())
 
 
 def stamp(t):

@@ -125,7 +125,13 @@ class ParamDialogTest : public CommandsTest {
         dialog->reject();
         return;
       }
-      edit->setText(*typed);
+      // Typed as a user types: into the focused name box, which also drops
+      // the preset file's selection in the dialog's list.
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+      edit->setFocus();
+      ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+      edit->selectAll();
+      QTest::keyClicks(edit, *typed);
       QTest::keyClick(edit, Qt::Key_Return);  // the dialog's default button
     });
     Click(button);

@@ -4,5 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-out=$("$root/build/cli/nolvar-convert" --folder "$root/examples/sample-data" "$@")
-echo "変換結果 / table written to: $out"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display; use 'xvfb-run ./run.sh', or the batch converter:" \
+       "build/cli/nolvar-convert --folder examples/sample-data" >&2
+  exit 1
+fi
+exec "$root/build/app/NolvarFileConvert" "$@"

@@ -16,6 +16,9 @@ namespace {
 
 using testing::TempFolder;
 
+// Names that differ only in case, links, FIFOs and sockets: POSIX only
+// (the Windows listing is tested in tests/windows).
+#ifndef _WIN32
 std::vector<std::string> Names(const std::filesystem::path& folder, ListPattern pattern) {
   std::error_code ec;
   std::vector<std::string> names;
@@ -56,6 +59,7 @@ TEST(ListDataFolder, ListsMatchingRegularFilesInFoldedNameOrder) {
             (std::vector<std::string>{".csv", "_x.csv", "A.CSV", "a.csv", "B.csv", "b.csv", "c.Xml",
                                       "link.csv", "\xe6\x97\xa5.csv"}));
 }
+#endif  // _WIN32
 
 TEST(ListDataFolder, MissingFolderIsAnError) {
   TempFolder dir;

@@ -12,6 +12,8 @@ namespace {
 
 using testing::TempFolder;
 
+// XDG data home and mount points; the Windows counterparts are in tests/windows.
+#ifndef _WIN32
 // Runs PrepareAppFolder with XDG_DATA_HOME set, restoring the environment
 // and the current directory afterwards.
 class AppFolderTest : public ::testing::Test {
@@ -67,6 +69,8 @@ TEST(DriveText, NamesTheMountPointThatHoldsAFolder) {
   EXPECT_TRUE(DriveRoot("").empty());
   EXPECT_TRUE(DriveRoot((dir.path() / "missing").string()).empty());
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace nolvar

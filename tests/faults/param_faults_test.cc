@@ -1,0 +1,260 @@
+// Faults of parameter and resume files and of the application folder:
+// files that are empty, truncated, binary, 100 MB, a FIFO or a folder; an
+// application folder that cannot be made or written; a full disk under a
+// parameter file. Reading applies what it could and stops, in bounded
+// memory and without blocking; writing fails without harming an older file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "app_folder.h"
+#include "fake_param_view.h"
+#include "fault_support.h"
+#include "param_file.h"
+
+namespace nolvar {
+namespace {
+
+using namespace nolvar::testing;
+using Path = std::filesystem::path;
+
+std::string Lines(int from, int to) {  // parameter lines from..to (1-based), each ending CR LF
+  std::string s;
+  for (int n = from; n <= to; ++n) {
+    if (n == 1)
+      s += "/\r\n";
+    else if (n == 2)
+      s += "/data\r\n";
+    else if (n == 3)
+      s += "20110101000000,21001231235959\r\n";
+    else
+      s += std::to_string(1952008 + n - 4) + "\r\n";
+  }
+  return s;
+}
+
+// The log of a reader that applied lines 1..n of Lines().
+std::vector<std::string> Applied(int n) {
+  std::vector<std::string> log;
+  if (n >= 1) log.push_back("drive /");
+  if (n >= 2) log.push_back("folder /data");
+  if (n >= 3) log.insert(log.end(), {"time0 20110101000000", "time1 21001231235959"});
+  for (int line = 4; line <= n; ++line) {
+    log.push_back("freq" + std::to_string(line - 4) + " " + std::to_string(1952008 + line - 4));
+  }
+  return log;
+}
+
+long PeakRssKb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Makes `path` a file of `size` bytes: `head`, then a hole (NUL bytes).
+void SparseFile(const Path& path, const std::string& head, std::uintmax_t size) {
+  std::ofstream(path, std::ios::binary) << head;
+  std::filesystem::resize_file(path, size);
+}
+
+TEST(ParamFaults, ReadingAppliesWhatItCouldAndStops) {
+  std::mt19937 rng(5);
+  std::string noise(64 * 1024, '\0');
+  for (char& c : noise) {
+    c = static_cast<char>(rng());
+    if (c == '\r') c = 'x';  // one line, no end
+  }
+  const struct {
+    const char* what;
+    std::function<void(const Path&)> make;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"empty", [](const Path& p) { std::ofstream(p) << ""; }, {}},
+      {"truncated after line 9", [](const Path& p) { std::ofstream(p) << Lines(1, 9); },
+       Applied(9)},
+      {"truncated inside line 9", [](const Path& p) { std::ofstream(p) << Lines(1, 8) + "19520"; },
+       [] {
+         std::vector<std::string> log = Applied(8);
+         log.push_back("freq5 19520");
+         return log;
+       }()},
+      {"binary without a line end",
+       [&](const Path& p) { std::ofstream(p, std::ios::binary) << noise; },
+       {"drive " + noise}},
+      {"100 MB in one line (a hole)", [](const Path& p) { SparseFile(p, "/", 100'000'000); }, {}},
+      {"100 MB of lines after the 23",
+       [](const Path& p) {
+         std::ofstream out(p, std::ios::binary);
+         out << Lines(1, 23);
+         std::string block(1 << 20, 'z');
+         block.replace(block.size() - 2, 2, "\r\n");
+         for (int i = 0; i < 100; ++i) out << block;
+       },
+       Applied(23)},
+      {"a 2 MiB fifth line",
+       [](const Path& p) {
+         std::ofstream(p) << Lines(1, 4) + std::string(2 << 20, '5') + "\r\n" + Lines(6, 23);
+       },
+       Applied(4)},
+      {"a folder", [](const Path& p) { std::filesystem::create_directory(p); }, {}},
+      {"a FIFO", [](const Path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const Path path = dir.path() / "params.txt";
+    c.make(path);
+    FakeParamView view;
+    const long rss_before = PeakRssKb();
+    bool in_time = FinishesWithin(
+        std::chrono::seconds(20), [&] { ReadParamFile(path, view); }, [&] { PokeFifo(path); });
+    EXPECT_TRUE(in_time) << "the reader blocked";
+    EXPECT_EQ(view.log, c.log);
+    EXPECT_LT(PeakRssKb() - rss_before, 64 * 1024) << "memory grew with the file";
+  }
+}
+
+// The batch converter's answers to the same files: a clear message and a
+// failing exit status, or a conversion with what the file gave.
+TEST(ParamFaults, BatchConverterAnswersEveryBrokenParameterFile) {
+  TempFolder dir;
+  const Path data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  const Path p = dir.path() / "params.txt";
+  const std::string drive_and_folder = "/\r\n" + data.string() + "\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    int exit_code;
+    const char* message;
+  } cases[] = {
+      {"empty", "", 2, "--folder (または --params) でフォルダを指定してください"},
+      {"binary", std::string("\x00\xff\x01\r\x80", 5), 1, "ドライバがありません！"},
+      {"a folder that does not exist", "/\r\n/nowhere/at/all\r\n", 1, "フォルダがありません！"},
+      {"truncated after the folder", drive_and_folder, 0, "完了しました！"},
+      {"truncated in the boxes", drive_and_folder + "20110101000000,21001231235959\r\n5\r\n6", 0,
+       "完了しました！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(p, std::ios::binary) << c.bytes;
+    ChildResult r = RunConvert({"--params", p.string()}, std::chrono::seconds(60));
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  std::filesystem::remove(p);
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  ChildResult r = RunConvert({"--params", p.string()}, std::chrono::seconds(30));
+  if (r.timed_out) PokeFifo(p);
+  EXPECT_FALSE(r.timed_out) << "blocked on a FIFO";
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("パラメタファイルがありません！"), std::string::npos) << r.err;
+}
+
+// Opening and closing as the window does them: settle the application
+// folder, read the resume file, write it back.
+class AppFolderFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_ = std::filesystem::current_path(); }
+  void TearDown() override {
+    std::filesystem::current_path(start_);
+    unsetenv("XDG_DATA_HOME");
+  }
+
+  // Returns the application folder; `saved` tells whether the resume file
+  // was written, `log` what reading it back applied.
+  Path OpenAndClose(const Path& data_home, bool& saved, std::vector<std::string>& log) {
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    Path app = PrepareAppFolder();
+    FakeParamView opening;
+    ReadParamFile(ResumeFile(app), opening);
+    opening.freq[0] = "5";
+    saved = WriteParamFile(ResumeFile(app), opening);
+    FakeParamView next_start;
+    ReadParamFile(ResumeFile(app), next_start);
+    log = next_start.log;
+    return app;
+  }
+
+  Path start_;
+};
+
+TEST_F(AppFolderFaultsTest, AFolderThatCannotBeMadeFallsBackToTheCurrentOne) {
+  TempFolder dir;
+  dir.Write("file", "not a folder");
+  std::filesystem::current_path(dir.path());
+  bool saved = false;
+  std::vector<std::string> log;
+  Path app = OpenAndClose(dir.path() / "file" / "share", saved, log);
+  EXPECT_EQ(app, std::filesystem::canonical(dir.path()) / "NolvarFileConvert");
+  EXPECT_TRUE(saved);
+  ASSERT_EQ(log.size(), 24u);
+  EXPECT_EQ(log[4], "freq0 5");
+}
+
+TEST_F(AppFolderFaultsTest, AFolderThatCannotBeWrittenKeepsTheDesignValues) {
+  TinyTmpfs read_only("size=64k");
+  if (!read_only.mounted()) GTEST_SKIP() << read_only.why();
+  ASSERT_EQ(mount(nullptr, read_only.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  TempFolder dir;
+  dir.Write("file", "not a folder");
+  const struct {
+    const char* what;
+    Path data_home;
+    Path cwd;
+    Path app;
+  } cases[] = {
+      {"data home read-only", read_only.path(), dir.path(), read_only.path()},
+      {"data home impossible, current folder read-only", dir.path() / "file" / "share",
+       read_only.path(), read_only.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::current_path(c.cwd);
+    bool saved = true;
+    std::vector<std::string> log;
+    EXPECT_EQ(OpenAndClose(c.data_home, saved, log), c.app);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.empty());  // no resume file: the next start keeps its design values
+  }
+}
+
+TEST_F(AppFolderFaultsTest, AResumeFileThatIsAFolderIsNeitherReadNorReplaced) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir.path() / "NolvarFileConvert" / "resume_(V1.30).txt");
+  bool saved = true;
+  std::vector<std::string> log;
+  OpenAndClose(dir.path(), saved, log);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(
+      std::filesystem::is_directory(dir.path() / "NolvarFileConvert" / "resume_(V1.30).txt"));
+}
+
+TEST(ParamFaults, AFullDiskLeavesTheOlderParameterFileWhole) {
+  TinyTmpfs fs("size=64k");
+  if (!fs.mounted()) GTEST_SKIP() << fs.why();
+  const Path path = fs.path() / "params.txt";
+  std::ofstream(path, std::ios::binary) << Lines(1, 23);
+  std::ofstream(fs.path() / "filler", std::ios::binary) << std::string(fs.Free(), 'f');
+  FakeParamView view;
+  view.folder = std::string(8192, 'd');  // more than the last free bytes
+  EXPECT_FALSE(WriteParamFile(path, view));
+  EXPECT_EQ(ReadAll(path), Lines(1, 23));
+  EXPECT_EQ(NamesIn(fs.path()), (std::vector<std::string>{"filler", "params.txt"}));
+
+  TempFolder data;
+  ChildResult r = RunConvert({"--folder", data.path().string(), "--save-params", path.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("パラメタファイルを格納できません！"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(path), Lines(1, 23));
+  EXPECT_EQ(NamesIn(fs.path()), (std::vector<std::string>{"filler", "params.txt"}));
+}
+
+}  // namespace
+}  // namespace nolvar

@@ -5,3 +5,4 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 ctest --test-dir "$root/build" --output-on-failure -j2
+"$root/scripts/test-windows.sh"

@@ -51,7 +51,15 @@ std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& f
     if (!it->is_regular_file(type_ec)) continue;  // follows links; broken ones fail
     names.push_back(std::move(name));
   }
-  if (ec) return {};
+  if (ec) {
+    // Some libraries fail to list an empty drive root ("C:\\" has no "."
+    // entry) with "no such file"; an existing folder is then just empty.
+    std::error_code dir_ec;
+    if (ec == std::errc::no_such_file_or_directory && std::filesystem::is_directory(folder, dir_ec)) {
+      ec.clear();
+    }
+    return {};
+  }
   std::sort(names.begin(), names.end(), NameLess);
   std::vector<std::filesystem::path> paths;
   paths.reserve(names.size());

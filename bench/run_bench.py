@@ -30,19 +30,24 @@ def generate(folder, files, lines):
                     "--lines", str(lines), "--out", folder], check=True)
 
 
-def timed(cmd, repeat, **kw):
-    """Best wall time of `repeat` runs and the peak RSS (MB) of the runs."""
+def timed(cmd, repeat):
+    """Best wall time of `repeat` runs and the peak RSS (MB) of the runs.
+    posix_spawn, unlike fork, gives the child none of this process's pages,
+    so the RSS is the command's own."""
     best = float("inf")
     peak = 0
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, **kw)
-        _, status, usage = os.wait4(proc.pid, 0)
-        elapsed = time.perf_counter() - t0
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise SystemExit("failed: %s" % " ".join(cmd))
-        best = min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss / 1024)
+    with open(os.devnull, "wb") as null:
+        for _ in range(repeat):
+            t0 = time.perf_counter()
+            pid = os.posix_spawnp(cmd[0], cmd, os.environ,
+                                  file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                                (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+            _, status, usage = os.wait4(pid, 0)
+            elapsed = time.perf_counter() - t0
+            if os.waitstatus_to_exitcode(status) != 0:
+                raise SystemExit("failed: %s" % " ".join(cmd))
+            best = min(best, elapsed)
+            peak = max(peak, usage.ru_maxrss / 1024)
     return best, peak
 
 

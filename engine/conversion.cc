@@ -92,14 +92,14 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   // opens exactly the files the loop below takes.
   const std::size_t n = request.FileNames.size();
   std::vector<Step> steps;
-  std::vector<std::filesystem::path> to_read;
+  std::vector<const std::filesystem::path*> to_read;
   for (const std::filesystem::path& name : request.FileNames) {
     steps.push_back(StepFor(name, start, end));
     if (steps.back() == Step::kStop) break;
-    if (steps.back() == Step::kRead) to_read.push_back(JoinName(request.DataFolder, name));
+    if (steps.back() == Step::kRead) to_read.push_back(&name);
   }
   unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  ReadAhead reader(std::move(to_read), freq, jobs);
+  ReadAhead reader(request.DataFolder, std::move(to_read), freq, jobs);
 
   Date1 date1;
   std::int32_t datacounter = 0;

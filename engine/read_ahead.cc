@@ -1,5 +1,7 @@
 #include "read_ahead.h"
 
+#include "path_text.h"
+
 namespace nolvar {
 namespace {
 // Readings a thread may hold ahead of the consumer, per job.
@@ -9,10 +11,11 @@ constexpr std::size_t kAheadPerJob = 8;
 constexpr int kYieldsBeforeSleep = 200;
 }  // namespace
 
-ReadAhead::ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq,
+ReadAhead::ReadAhead(const std::filesystem::path& folder,
+                     std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      unsigned jobs)
-    : paths_(std::move(paths)), freq_(freq) {
-  if (jobs <= 1 || paths_.size() < 2) return;
+    : folder_(folder), names_(std::move(names)), freq_(freq) {
+  if (jobs <= 1 || names_.size() < 2) return;
   window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
   for (unsigned i = 1; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -26,17 +29,21 @@ ReadAhead::~ReadAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
+MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::size_t index) const {
+  return reader.Read(JoinName(folder_, *names_[index]), freq_);
+}
+
 void ReadAhead::Work() {
   MeasFileReader reader;
   std::unique_lock lock(mu_);
   for (;;) {
     work_cv_.wait(lock, [&] {
-      return stop_ || next_ >= paths_.size() || next_ < taken_ + window_.size();
+      return stop_ || next_ >= names_.size() || next_ < taken_ + window_.size();
     });
-    if (stop_ || next_ >= paths_.size()) return;
+    if (stop_ || next_ >= names_.size()) return;
     std::size_t index = next_++;
     lock.unlock();
-    MeasReading reading = reader.Read(paths_[index], freq_);
+    MeasReading reading = ReadIndex(reader, index);
     lock.lock();
     window_[index % window_.size()] = std::move(reading);
     ready_cv_.notify_one();
@@ -44,13 +51,13 @@ void ReadAhead::Work() {
 }
 
 MeasReading ReadAhead::Take() {
-  if (threads_.empty()) return own_reader_.Read(paths_[taken_++], freq_);
+  if (threads_.empty()) return ReadIndex(own_reader_, taken_++);
   std::unique_lock lock(mu_);
   const std::size_t index = taken_;
   if (index >= next_) {  // no thread has it: read it here
     next_ = index + 1;
     lock.unlock();
-    MeasReading reading = own_reader_.Read(paths_[index], freq_);
+    MeasReading reading = ReadIndex(own_reader_, index);
     lock.lock();
     ++taken_;
     lock.unlock();

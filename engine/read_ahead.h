@@ -13,7 +13,10 @@
 
 namespace nolvar {
 
-// Owns its threads; the paths and `freq` are copied. `jobs` readers share
+// Owns its threads; `folder` and `freq` are copied, and the names are
+// borrowed from the caller, who keeps them until the ReadAhead is gone
+// (a full path per listed file would cost far more memory than the names
+// themselves in folders of 100,000 files). `jobs` readers share
 // the list: jobs - 1 threads and the caller of Take(), which reads the next
 // file itself whenever no thread has taken it yet, so one job reads
 // everything on the calling thread. Only the listed files are opened, each
@@ -21,20 +24,23 @@ namespace nolvar {
 // consumer, so memory does not grow with the list.
 class ReadAhead {
  public:
-  ReadAhead(std::vector<std::filesystem::path> paths, const FreqTable& freq, unsigned jobs);
+  ReadAhead(const std::filesystem::path& folder, std::vector<const std::filesystem::path*> names,
+            const FreqTable& freq, unsigned jobs);
   ~ReadAhead();  // stops the threads; files not yet taken may stay unread
 
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The reading of the next file in list order.
-  // REQUIRES: fewer calls so far than paths.
+  // REQUIRES: fewer calls so far than names.
   MeasReading Take();
 
  private:
   void Work();
+  MeasReading ReadIndex(MeasFileReader& reader, std::size_t index) const;
 
-  const std::vector<std::filesystem::path> paths_;
+  const std::filesystem::path folder_;
+  const std::vector<const std::filesystem::path*> names_;
   const FreqTable freq_;
   MeasFileReader own_reader_;  // the consumer's
 

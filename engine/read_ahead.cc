@@ -37,45 +37,50 @@ void ReadAhead::Work() {
   MeasFileReader reader;
   std::unique_lock lock(mu_);
   for (;;) {
-    work_cv_.wait(lock, [&] {
-      return stop_ || next_ >= names_.size() || next_ < taken_ + window_.size();
-    });
+    ++idle_workers_;
+    work_cv_.wait(lock, [&] { return stop_ || next_ >= names_.size() || HasRoom(); });
+    --idle_workers_;
     if (stop_ || next_ >= names_.size()) return;
     std::size_t index = next_++;
     lock.unlock();
     MeasReading reading = ReadIndex(reader, index);
     lock.lock();
     window_[index % window_.size()] = std::move(reading);
-    ready_cv_.notify_one();
+    if (consumer_waiting_) ready_cv_.notify_one();
   }
 }
 
 MeasReading ReadAhead::Take() {
   if (threads_.empty()) return ReadIndex(own_reader_, taken_++);
   std::unique_lock lock(mu_);
-  const std::size_t index = taken_;
-  if (index >= next_) {  // no thread has it: read it here
-    next_ = index + 1;
-    lock.unlock();
-    MeasReading reading = ReadIndex(own_reader_, index);
-    lock.lock();
-    ++taken_;
-    lock.unlock();
-    work_cv_.notify_all();
-    return reading;
+  std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
+  int yields = 0;
+  while (!slot.has_value()) {
+    if (next_ < names_.size() && HasRoom()) {
+      // Read the next unclaimed file here rather than wait: it may be the
+      // one wanted, or one the threads would read later.
+      std::size_t index = next_++;
+      lock.unlock();
+      MeasReading reading = ReadIndex(own_reader_, index);
+      lock.lock();
+      window_[index % window_.size()] = std::move(reading);
+    } else if (yields < kYieldsBeforeSleep) {
+      ++yields;
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
+    } else {
+      consumer_waiting_ = true;
+      ready_cv_.wait(lock, [&] { return slot.has_value(); });
+      consumer_waiting_ = false;
+    }
   }
-  std::optional<MeasReading>& slot = window_[index % window_.size()];
-  for (int i = 0; i < kYieldsBeforeSleep && !slot.has_value(); ++i) {
-    lock.unlock();
-    std::this_thread::yield();
-    lock.lock();
-  }
-  ready_cv_.wait(lock, [&] { return slot.has_value(); });
   MeasReading reading = std::move(*slot);
   slot.reset();
   ++taken_;
+  bool wake = idle_workers_ > 0;
   lock.unlock();
-  work_cv_.notify_all();
+  if (wake) work_cv_.notify_one();
   return reading;
 }
 

@@ -17,9 +17,9 @@ namespace nolvar {
 // borrowed from the caller, who keeps them until the ReadAhead is gone
 // (a full path per listed file would cost far more memory than the names
 // themselves in folders of 100,000 files). `jobs` readers share
-// the list: jobs - 1 threads and the caller of Take(), which reads the next
-// file itself whenever no thread has taken it yet, so one job reads
-// everything on the calling thread. Only the listed files are opened, each
+// the list: jobs - 1 threads and the caller of Take(), which, rather than
+// wait for the reading it needs, reads the next file no thread has taken
+// yet; one job reads everything on the calling thread. Only the listed files are opened, each
 // once, and at most a small window of readings waits ahead of the
 // consumer, so memory does not grow with the list.
 class ReadAhead {
@@ -38,6 +38,9 @@ class ReadAhead {
  private:
   void Work();
   MeasReading ReadIndex(MeasFileReader& reader, std::size_t index) const;
+  // True when the next unclaimed reading has a free slot in the window.
+  // REQUIRES: mu_ held.
+  bool HasRoom() const { return next_ < taken_ + window_.size(); }
 
   const std::filesystem::path folder_;
   const std::vector<const std::filesystem::path*> names_;
@@ -45,12 +48,14 @@ class ReadAhead {
   MeasFileReader own_reader_;  // the consumer's
 
   std::mutex mu_;
-  std::condition_variable work_cv_;   // the window moved, or stop
-  std::condition_variable ready_cv_;  // a reading arrived
+  std::condition_variable work_cv_;                 // the window moved, or stop
+  std::condition_variable ready_cv_;                // a reading arrived
   std::vector<std::optional<MeasReading>> window_;  // index i lives at i % size
-  std::size_t next_ = 0;   // next index no reader has taken
-  std::size_t taken_ = 0;  // readings handed to the consumer
+  std::size_t next_ = 0;                            // next index no reader has taken
+  std::size_t taken_ = 0;                           // readings handed to the consumer
   bool stop_ = false;
+  int idle_workers_ = 0;           // threads waiting for room in the window
+  bool consumer_waiting_ = false;  // the consumer sleeps on ready_cv_
   std::vector<std::thread> threads_;
 };
 

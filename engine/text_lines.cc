@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace nolvar {
 namespace {
@@ -14,6 +15,15 @@ LineReader::LineReader(std::streambuf& source, std::vector<char>& scratch, std::
   if (buf_.size() < keep_ + kMaxRead) buf_.resize(keep_ + kMaxRead);
 }
 
+std::streamsize LineReader::ReadSome(char* to, std::size_t n) {
+  try {
+    return source_.sgetn(to, static_cast<std::streamsize>(n));
+  } catch (const std::exception&) {  // std::filebuf throws on a read error
+    failed_ = true;
+    return 0;
+  }
+}
+
 bool LineReader::Fill() {
   if (eof_) return false;
   if (pos_ > 0) {
@@ -22,7 +32,7 @@ bool LineReader::Fill() {
     pos_ = 0;
   }
   std::size_t room = std::min(next_read_, buf_.size() - end_);
-  std::streamsize got = source_.sgetn(buf_.data() + end_, static_cast<std::streamsize>(room));
+  std::streamsize got = ReadSome(buf_.data() + end_, room);
   if (got <= 0) {
     eof_ = true;
     return false;
@@ -55,18 +65,17 @@ bool LineReader::Next() {
     scanned = end_ - pos_;
     if (scanned > keep_) break;
     if (!Fill()) {
-      if (pos_ == end_) return false;
+      if (pos_ == end_ || failed_) return false;  // an interrupted line is not a line
       text_ = std::string_view(buf_.data() + pos_, end_ - pos_);
       length_ = end_ - pos_;
       pos_ = end_;
       return true;
     }
   }
-  ReadLongLine();
-  return true;
+  return ReadLongLine();
 }
 
-void LineReader::ReadLongLine() {
+bool LineReader::ReadLongLine() {
   // The kept head stays at the front of the buffer; the rest of the line is
   // read through the space after it and dropped.
   if (pos_ > 0) {
@@ -98,7 +107,7 @@ void LineReader::ReadLongLine() {
       break;
     }
     std::size_t room = std::min(next_read_, buf_.size() - end_);
-    std::streamsize got = source_.sgetn(buf_.data() + end_, static_cast<std::streamsize>(room));
+    std::streamsize got = ReadSome(buf_.data() + end_, room);
     if (got <= 0) {
       eof_ = true;
       pos_ = keep_;
@@ -109,6 +118,7 @@ void LineReader::ReadLongLine() {
     tail = keep_;
   }
   text_ = std::string_view(buf_.data(), keep_);
+  return !failed_ || after_cr_;
 }
 
 }  // namespace nolvar

@@ -4,7 +4,9 @@
 // line. A lone LF is an ordinary byte inside the line. A last line without
 // a terminator counts; nothing after the last terminator makes no extra
 // line. Of every line the reader keeps at most `keep` bytes, so a line of
-// any length costs no more memory than that.
+// any length costs no more memory than that. A read error of the source
+// (std::filebuf throws one) ends the input like its end, except that the
+// line it interrupted is not delivered.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,10 @@ class LineReader {
   // false when the source is exhausted.
   bool Fill();
   // Finishes a line longer than keep_: keeps its head, skips the rest.
-  void ReadLongLine();
+  // Returns false when a read error interrupted the line.
+  bool ReadLongLine();
+  // sgetn that turns a read error into the end of the input.
+  std::streamsize ReadSome(char* to, std::size_t n);
 
   std::streambuf& source_;
   std::vector<char>& buf_;
@@ -50,6 +55,7 @@ class LineReader {
   std::size_t end_ = 0;  // end of the bytes read into buf_
   std::size_t next_read_;
   bool eof_ = false;
+  bool failed_ = false;    // a read error ended the input
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow
   std::string_view text_;
   std::uint64_t length_ = 0;

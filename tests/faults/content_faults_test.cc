@@ -1,16 +1,20 @@
 // Hostile file contents, converted end to end by the batch converter: a
 // 1 GiB file, lines of 100,000 bytes, NUL bytes, invalid UTF-8 and
-// Shift_JIS bytes, random bytes, files of nothing but CRs or LFs. The run
-// finishes, memory stays flat, and every byte of a copied field comes
-// through unchanged.
+// Shift_JIS bytes, random bytes, files of nothing but CRs or LFs, a file
+// whose reading fails. The run finishes, memory stays flat, and every byte
+// of a copied field comes through unchanged.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ios>
 #include <random>
+#include <streambuf>
 #include <string>
 
 #include "fault_support.h"
+#include "text_lines.h"
 
 namespace nolvar {
 namespace {
@@ -134,6 +138,60 @@ TEST(ContentFaults, FilesWithoutLinesOrTextGiveNoRows) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("完了しました！"), std::string::npos) << r.err;
   EXPECT_EQ(Table(dir.path()), "");
+}
+
+// A file whose reading fails (EIO: a link to /proc/self/mem, which cannot
+// be read at offset 0) ends that file's reading; the run goes on, with one
+// reading thread and with several, and leaves no temporary file behind.
+TEST(ContentFaults, AReadErrorEndsTheFileAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  TempFolder dir;
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "20110101000000.csv");
+  dir.Write("20110101000100.csv", Meas("2011,01,01,00,01,00", "5,1.5,0\r\n"));
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("jobs ") + jobs);
+    ChildResult r =
+        RunConvert({"--folder", dir.path().string(), "--start", "20110101000000", "--end",
+                    "20110101235959", "--freq", "5,7", "--out", "out", "--jobs", jobs});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("完了しました！"), std::string::npos) << r.err;
+    EXPECT_EQ(Table(dir.path()), kHeader57 + "2011,01,01,00,01,00,1.5, " + Blanks(18) + "\r\n");
+    EXPECT_EQ(NamesIn(dir.path() / "ConvFile"), std::vector<std::string>{"out.csv"});
+  }
+}
+
+// A source that hands out `bytes` and then fails, as std::filebuf does on
+// a read error.
+class FailingSource : public std::streambuf {
+ public:
+  explicit FailingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+ protected:
+  std::streamsize xsgetn(char* out, std::streamsize n) override {
+    if (pos_ == bytes_.size()) throw std::ios_base::failure("read error");
+    std::size_t take = std::min(static_cast<std::size_t>(n), bytes_.size() - pos_);
+    bytes_.copy(out, take, pos_);
+    pos_ += take;
+    return static_cast<std::streamsize>(take);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+TEST(ContentFaults, AReadErrorKeepsTheCompleteLinesAndDropsTheInterruptedOne) {
+  for (std::size_t keep : {64u, 4u}) {  // short lines, and lines longer than the kept head
+    SCOPED_TRACE(keep);
+    FailingSource source("Write,1,2\r\n[DATA]\r\nWrite,2011,0");
+    std::vector<char> scratch;
+    LineReader lines(source, scratch, keep);
+    std::vector<std::string> got;
+    while (lines.Next()) got.emplace_back(lines.text());
+    EXPECT_EQ(got, (std::vector<std::string>{std::string("Write,1,2").substr(0, keep),
+                                             std::string("[DATA]").substr(0, keep)}));
+    EXPECT_FALSE(lines.Next());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <string>
 
 #include "conversion.h"
@@ -83,9 +84,10 @@ class EntryFaultsTest : public ::testing::Test {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
 
-  // Runs the conversion for `names`, failing (not hanging) when it blocks
-  // on a FIFO.
-  RunOutcome RunWithin(const std::vector<Path>& names, unsigned jobs, RecordingSink& sink) {
+  // Runs the conversion for `names` in a child process, which is killed
+  // (failing the test) when it blocks. Returns "done" or "failed", then
+  // the calls the run made.
+  std::vector<std::string> RunWithin(const std::vector<Path>& names, unsigned jobs) {
     ConvertRequest request;
     request.StartText = "20110101000000";
     request.EndText = "20110101235959";
@@ -95,16 +97,24 @@ class EntryFaultsTest : public ::testing::Test {
     request.FileNames = names;
     RunOptions options;
     options.jobs = jobs;
-    RunOutcome outcome = RunOutcome::kFailed;
-    bool in_time = FinishesWithin(
-        std::chrono::seconds(20), [&] { outcome = RunConversion(request, sink, options); },
-        [&] {
-          PokeFifo(folder_ / kOdd);
-          PokeFifo(folder_ / "fifo");
-        });
-    EXPECT_TRUE(in_time) << "the run blocked";
-    return outcome;
+    ForkedResult r = RunForked([&] {
+      RecordingSink sink;
+      RunOutcome outcome = RunConversion(request, sink, options);
+      std::string text = outcome == RunOutcome::kDone ? "done" : "failed";
+      for (const std::string& call : sink.calls) text += kSeparator + call;
+      return text;
+    });
+    EXPECT_TRUE(r.finished) << "the run blocked";
+    std::vector<std::string> result;
+    for (std::size_t begin = 0; begin <= r.text.size();) {
+      std::size_t end = std::min(r.text.find(kSeparator, begin), r.text.size());
+      result.push_back(r.text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return result;
   }
+
+  static constexpr char kSeparator = '\x1e';
 
   std::string Table() const { return ReadAll(folder_ / "ConvFile" / "out.csv"); }
 
@@ -140,11 +150,13 @@ TEST_F(EntryFaultsTest, ARunHandedTheirNamesPassesOverThemWithoutBlocking) {
       SCOPED_TRACE(std::string(odd.what) + ", jobs " + std::to_string(jobs));
       Make(odd);
       if (odd.listed) std::filesystem::remove(folder_ / kOdd);
-      RecordingSink sink;
-      EXPECT_EQ(RunWithin({"20110101000000.csv", kOdd, "20110101000200.csv"}, jobs, sink),
-                RunOutcome::kDone);
-      EXPECT_TRUE(Saw(sink, "message 完了しました！"));
-      EXPECT_TRUE(Saw(sink, "3/3 処理完了"));
+      std::vector<std::string> run =
+          RunWithin({"20110101000000.csv", kOdd, "20110101000200.csv"}, jobs);
+      EXPECT_EQ(run.front(), "done");
+      EXPECT_EQ(run.back(), "status ");
+      EXPECT_NE(std::find(run.begin(), run.end(), "status 3/3 処理完了"), run.end());
+      EXPECT_NE(std::find(run.begin(), run.end(), "message 完了しました！ | ファイル変換"),
+                run.end());
       EXPECT_EQ(Table(), kTwoRows);
     }
   }
@@ -159,10 +171,6 @@ TEST_F(EntryFaultsTest, BatchConverterConvertsTheFilesAroundThem) {
                                 "20110101235959", "--freq", "5", "--out", "out"},
                                std::chrono::seconds(30));
     EXPECT_FALSE(r.timed_out) << "the batch converter blocked";
-    if (r.timed_out) {
-      PokeFifo(folder_ / kOdd);
-      continue;
-    }
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("完了しました！"), std::string::npos) << r.err;
     EXPECT_EQ(Table(), kTwoRows);

@@ -1,6 +1,6 @@
-// Tools of the fault tests: running the batch converter as a child process
-// with a time limit and its peak memory, a tiny tmpfs, a watchdog for calls
-// that might block, and measurement files.
+// Tools of the fault tests: running the batch converter, or a piece of
+// work that might block, as a child process with a time limit and its peak
+// memory; a tiny tmpfs; measurement files.
 #pragma once
 
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +46,7 @@ inline ChildResult RunChild(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env = {}) {
   TempFolder io;
   const std::filesystem::path out_path = io.path() / "out", err_path = io.path() / "err";
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -122,25 +122,59 @@ class TinyTmpfs {
   std::string why_;
 };
 
-// Runs `work` on another thread and waits up to `limit` for it. When it
-// has not finished by then, calls `unblock` (which must make it finish,
-// e.g. by opening the other end of a FIFO) and returns false.
-inline bool FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work,
-                           const std::function<void()>& unblock) {
-  std::packaged_task<void()> task(work);
-  std::future<void> done = task.get_future();
-  std::thread thread(std::move(task));
-  bool in_time = done.wait_for(limit) == std::future_status::ready;
-  if (!in_time) unblock();
-  thread.join();
-  return in_time;
-}
+// What a forked piece of work returned.
+struct ForkedResult {
+  bool finished = false;  // false: killed at the time limit, it blocked
+  std::string text;       // what the work returned
+  long peak_rss_kb = 0;   // the child's peak resident memory
+};
 
-// Opens the writing end of a FIFO and closes it again, so that a reader
-// blocked in opening it goes on and sees the end of the data.
-inline void PokeFifo(const std::filesystem::path& fifo) {
-  int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd >= 0) close(fd);
+// Runs `work` in a forked child of this process, so that a call that
+// blocks for good (a FIFO nobody writes, a device that never ends) is
+// killed at `limit` and reported instead of hanging the test.
+// REQUIRES: no other thread runs in this process.
+inline ForkedResult RunForked(const std::function<std::string()>& work,
+                              std::chrono::seconds limit = std::chrono::seconds(20)) {
+  TempFolder io;
+  const std::filesystem::path result = io.path() / "result";
+  std::fflush(nullptr);  // so that the child does not write this process's output again
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string text;
+    try {
+      text = work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "forked work threw: %s\n", e.what());
+      _exit(2);
+    } catch (...) {
+      _exit(2);
+    }
+    std::FILE* f = std::fopen(result.c_str(), "wb");
+    if (f != nullptr) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    _exit(f != nullptr ? 0 : 1);
+  }
+  ForkedResult r;
+  int status = 0;
+  struct rusage usage {};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      r.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.peak_rss_kb = usage.ru_maxrss;
+  if (r.finished) r.text = ReadAll(result);
+  return r;
 }
 
 // True when any recorded call contains `text`.

@@ -49,12 +49,6 @@ std::vector<std::string> Applied(int n) {
   return log;
 }
 
-long PeakRssKb() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // Makes `path` a file of `size` bytes: `head`, then a hole (NUL bytes).
 void SparseFile(const Path& path, const std::string& head, std::uintmax_t size) {
   std::ofstream(path, std::ios::binary) << head;
@@ -102,19 +96,28 @@ TEST(ParamFaults, ReadingAppliesWhatItCouldAndStops) {
        Applied(4)},
       {"a folder", [](const Path& p) { std::filesystem::create_directory(p); }, {}},
       {"a FIFO", [](const Path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, {}},
+      {"a read error (/proc/self/mem cannot be read at 0)",
+       [](const Path& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
     const Path path = dir.path() / "params.txt";
     c.make(path);
-    FakeParamView view;
-    const long rss_before = PeakRssKb();
-    bool in_time = FinishesWithin(
-        std::chrono::seconds(20), [&] { ReadParamFile(path, view); }, [&] { PokeFifo(path); });
-    EXPECT_TRUE(in_time) << "the reader blocked";
-    EXPECT_EQ(view.log, c.log);
-    EXPECT_LT(PeakRssKb() - rss_before, 64 * 1024) << "memory grew with the file";
+    // In a child process, which is killed (failing the test) when it blocks.
+    ForkedResult r = RunForked([&] {
+      FakeParamView view;
+      ReadParamFile(path, view);
+      std::string log;
+      for (const std::string& call : view.log) log += call + '\x1e';
+      return log;
+    });
+    EXPECT_TRUE(r.finished) << "the reader blocked";
+    std::string want;
+    for (const std::string& call : c.log) want += call + '\x1e';
+    EXPECT_EQ(r.text, want);
+    EXPECT_LT(r.peak_rss_kb, 100 * 1024) << "memory grew with the file";
   }
 }
 
@@ -149,7 +152,6 @@ TEST(ParamFaults, BatchConverterAnswersEveryBrokenParameterFile) {
   std::filesystem::remove(p);
   ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
   ChildResult r = RunConvert({"--params", p.string()}, std::chrono::seconds(30));
-  if (r.timed_out) PokeFifo(p);
   EXPECT_FALSE(r.timed_out) << "blocked on a FIFO";
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("パラメタファイルがありません！"), std::string::npos) << r.err;

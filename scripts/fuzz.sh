@@ -30,8 +30,13 @@ declare -A max_len=(
 targets=(meas_reader_fuzz text_lines_fuzz splitters_fuzz numbers_fuzz param_file_fuzz)
 
 # The reader and parameter targets write each input to a scratch file; a
-# memory file system makes that about three times faster.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# memory file system makes that about three times faster. libFuzzer ends
+# without the targets' exit handlers, so the scratch folder goes here.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$shm/nolvar-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 total=0

@@ -6,3 +6,5 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build.sh"
 ctest --test-dir "$root/build" --output-on-failure -j2
 "$root/scripts/test-windows.sh"
+"$root/scripts/test-sanitizers.sh"
+"$root/scripts/fuzz.sh" 30

@@ -137,7 +137,7 @@ TEST(ReadMeasFile, TakesTheWriteTimeAsWritten) {
        "Write,1,2,3,4,5,6,7,8,9,10,11\r\n",
        {"", "2", "3", "4", "5", "6"}},
       {"bytes copied unchanged",
-       std::string("Write,\x82\xa0,\xff,\0,\xe6\x97\xa5,5,6\r\n", 25),
+       std::string("Write,\x82\xa0,\xff,\0,\xe6\x97\xa5,5,6\r\n", 22),
        {"\x82\xa0", "\xff", std::string("\0", 1), "\xe6\x97\xa5", "5", "6"}},
       {"line breaks inside fields are dropped",
        "Write,20\n11,2,3,4,5,6\r\n",

@@ -14,6 +14,7 @@ import resource
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,22 +33,19 @@ def generate(folder, files, lines):
 
 def timed(cmd, repeat):
     """Best wall time of `repeat` runs and the peak RSS (MB) of the runs.
-    posix_spawn, unlike fork, gives the child none of this process's pages,
-    so the RSS is the command's own."""
+    GNU time forks the command from a small process and reports its own
+    peak: a child forked from this Python process would start with (and
+    report) Python's pages."""
     best = float("inf")
     peak = 0
-    with open(os.devnull, "wb") as null:
-        for _ in range(repeat):
-            t0 = time.perf_counter()
-            pid = os.posix_spawnp(cmd[0], cmd, os.environ,
-                                  file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
-                                                (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
-            _, status, usage = os.wait4(pid, 0)
-            elapsed = time.perf_counter() - t0
-            if os.waitstatus_to_exitcode(status) != 0:
-                raise SystemExit("failed: %s" % " ".join(cmd))
-            best = min(best, elapsed)
-            peak = max(peak, usage.ru_maxrss / 1024)
+    rss_file = os.path.join(tempfile.gettempdir(), "nolvar-bench-rss")
+    for _ in range(repeat):
+        t0 = time.perf_counter()
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, *cmd], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        best = min(best, time.perf_counter() - t0)
+        with open(rss_file) as f:
+            peak = max(peak, int(f.read().split()[-1]) / 1024)
     return best, peak
 
 

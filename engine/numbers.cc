@@ -156,10 +156,17 @@ void AppendValue(std::string& out, double value) {
     out += '0';
     return;
   }
-  // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]x
+  // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]x.
+  // For a normal double the shortest text that reads back as the value is
+  // that rounding too whenever it has at most 15 digits (its neighbours lie
+  // far closer than the 15-digit grid), and it is much cheaper to find.
   char sci[64];
-  char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+  char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
   const char* e = std::find(sci, end, 'e');
+  if (!std::isnormal(value) || std::count_if(static_cast<const char*>(sci), e, IsDigit) > 15) {
+    end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    e = std::find(sci, end, 'e');
+  }
   int exponent = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
   char digits[16];

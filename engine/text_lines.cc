@@ -6,7 +6,7 @@
 
 namespace nolvar {
 namespace {
-constexpr std::size_t kFirstRead = 4 * 1024;  // most files stop early: read little first
+constexpr std::size_t kFirstRead = 1024;  // most files stop early: read little first
 constexpr std::size_t kMaxRead = 256 * 1024;
 }  // namespace
 

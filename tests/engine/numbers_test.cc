@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace nolvar {
 namespace {
@@ -139,6 +142,39 @@ TEST(FormatValue, ShortestWithFifteenDigits) {
       {-0.5, "-0.5"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatValue(c.value), c.text) << c.value;
+}
+
+// The digits of FormatValue are those of printf's correctly rounded "%.14e"
+// with trailing zeros dropped, for doubles of every kind: random bit
+// patterns (subnormals included) and short decimals as instruments write.
+TEST(FormatValue, DigitsAreTheFifteenDigitRounding) {
+  std::mt19937_64 rng(42);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2) {
+      std::uint64_t bits = rng();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value) || value == 0) continue;
+    } else {
+      value = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) /
+              std::pow(10.0, static_cast<double>(rng() % 12));
+      if (value == 0) continue;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string expected(buf, 1);
+    expected += std::string(buf + 2, std::strchr(buf, 'e'));
+    while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
+
+    std::string got;
+    for (char c : FormatValue(value)) {
+      if (c == 'E') break;
+      if (c >= '0' && c <= '9') got += c;
+    }
+    got.erase(0, got.find_first_not_of('0'));  // "0.00123" has leading zeros,
+    while (got.size() > 1 && got.back() == '0') got.pop_back();  // "1200" trailing ones
+    ASSERT_EQ(got, expected) << value;
+  }
 }
 
 }  // namespace

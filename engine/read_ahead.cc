@@ -1,11 +1,16 @@
 #include "read_ahead.h"
 
+#include <algorithm>
+#include <array>
+
 #include "path_text.h"
 
 namespace nolvar {
 namespace {
 // Readings a thread may hold ahead of the consumer, per job.
-constexpr std::size_t kAheadPerJob = 8;
+constexpr std::size_t kAheadPerJob = 16;
+// Files a thread claims at once.
+constexpr std::size_t kBatch = 4;
 // Times the consumer yields before it sleeps on a reading that is on its
 // way: most arrive within that, and sleeping costs more than the wait.
 constexpr int kYieldsBeforeSleep = 200;
@@ -35,17 +40,24 @@ MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::size_t index) cons
 
 void ReadAhead::Work() {
   MeasFileReader reader;
+  std::array<MeasReading, kBatch> batch;
   std::unique_lock lock(mu_);
   for (;;) {
     ++idle_workers_;
     work_cv_.wait(lock, [&] { return stop_ || next_ >= names_.size() || HasRoom(); });
     --idle_workers_;
     if (stop_ || next_ >= names_.size()) return;
-    std::size_t index = next_++;
+    // A few files per claim keep the lock out of the way of small files.
+    const std::size_t first = next_;
+    const std::size_t count =
+        std::min({kBatch, names_.size() - first, taken_ + window_.size() - first});
+    next_ += count;
     lock.unlock();
-    MeasReading reading = ReadIndex(reader, index);
+    for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, first + i);
     lock.lock();
-    window_[index % window_.size()] = std::move(reading);
+    for (std::size_t i = 0; i < count; ++i) {
+      window_[(first + i) % window_.size()] = std::move(batch[i]);
+    }
     if (consumer_waiting_) ready_cv_.notify_one();
   }
 }

@@ -19,24 +19,24 @@
 namespace nolvar {
 namespace {
 
-QString Text(const ControlSpec& spec) {
-  return spec.text ? QString::fromUtf8(spec.text) : QString();
+QString Text(const ControlSpec& design) {
+  return design.text ? QString::fromUtf8(design.text) : QString();
 }
 
-QWidget* Create(const ControlSpec& spec, QWidget* parent) {
-  switch (spec.kind) {
+QWidget* Create(const ControlSpec& design, QWidget* parent) {
+  switch (design.kind) {
     case ControlKind::kFrame:
-      return new QGroupBox(Text(spec), parent);
+      return new QGroupBox(Text(design), parent);
     case ControlKind::kTextBox:
-      return new QLineEdit(Text(spec), parent);
+      return new QLineEdit(Text(design), parent);
     case ControlKind::kLabel: {
-      auto* label = new QLabel(Text(spec), parent);
+      auto* label = new QLabel(Text(design), parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
     case ControlKind::kButton:
     case ControlKind::kGraphicalButton: {
-      auto* button = new QPushButton(Text(spec), parent);
+      auto* button = new QPushButton(Text(design), parent);
       button->setAutoDefault(false);
       button->setDefault(false);
       return button;
@@ -84,10 +84,10 @@ QString FrameStyle(const QWidget* frame, const QString& colour) {
 
 // Colours go through style sheets: every widget style draws them, where a
 // palette colour is ignored by some.
-void Paint(const ControlSpec& spec, QWidget* control) {
+void Paint(const ControlSpec& design, QWidget* control) {
   const QString colour =
-      spec.colour == kNoColour ? QString() : QColor::fromRgb(static_cast<QRgb>(spec.colour)).name();
-  switch (spec.kind) {
+      design.colour == kNoColour ? QString() : QColor::fromRgb(static_cast<QRgb>(design.colour)).name();
+  switch (design.kind) {
     case ControlKind::kFrame:
       control->setStyleSheet(FrameStyle(control, colour));
       break;
@@ -111,16 +111,16 @@ void Paint(const ControlSpec& spec, QWidget* control) {
 
 std::map<QString, QWidget*> BuildControls(QWidget* window) {
   std::map<QString, QWidget*> controls;
-  for (const ControlSpec& spec : LayoutTable()) {
-    QWidget* parent = spec.parent ? controls.at(QString::fromUtf8(spec.parent)) : window;
-    QWidget* control = Create(spec, parent);
-    const QString name = QString::fromUtf8(spec.name);
+  for (const ControlSpec& design : LayoutTable()) {
+    QWidget* parent = design.parent ? controls.at(QString::fromUtf8(design.parent)) : window;
+    QWidget* control = Create(design, parent);
+    const QString name = QString::fromUtf8(design.name);
     control->setObjectName(name);
-    control->setGeometry(Pixels(spec.left), Pixels(spec.top), Pixels(spec.width),
-                         Pixels(spec.height));
-    control->setFont(spec.points > 0 ? DesignFont(spec.points) : WindowFont());
-    Paint(spec, control);
-    control->setVisible(spec.visible);
+    control->setGeometry(Pixels(design.left), Pixels(design.top), Pixels(design.width),
+                         Pixels(design.height));
+    control->setFont(design.points > 0 ? DesignFont(design.points) : WindowFont());
+    Paint(design, control);
+    control->setVisible(design.visible);
     controls[name] = control;
   }
   QWidget* previous = nullptr;

@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 

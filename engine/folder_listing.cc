@@ -24,16 +24,22 @@ bool EndsWithFolded(const NativeString& name, const char* suffix) {
 auto AsUnsigned(Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); }
 
 bool NameLess(const NativeString& a, const NativeString& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  // Units that are equal as they stand are equal folded too, so only the
+  // places where the names differ need folding.
+  const std::size_t n = std::min(a.size(), b.size());
+  bool same_case = true;
+  for (std::size_t i = 0;; ++i) {
+    i = static_cast<std::size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
+                                 a.begin());
+    if (i == n) break;
     auto fa = AsUnsigned(FoldAscii(a[i])), fb = AsUnsigned(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;
+    same_case = false;
   }
   if (a.size() != b.size()) return a.size() < b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return AsUnsigned(a[i]) < AsUnsigned(b[i]);
-  }
-  return false;
+  if (same_case) return false;  // the very same name
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](Unit x, Unit y) { return AsUnsigned(x) < AsUnsigned(y); });
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& f
     // Some libraries fail to list an empty drive root ("C:\\" has no "."
     // entry) with "no such file"; an existing folder is then just empty.
     std::error_code dir_ec;
-    if (ec == std::errc::no_such_file_or_directory && std::filesystem::is_directory(folder, dir_ec)) {
+    if (ec == std::errc::no_such_file_or_directory &&
+        std::filesystem::is_directory(folder, dir_ec)) {
       ec.clear();
     }
     return {};

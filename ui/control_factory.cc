@@ -85,8 +85,9 @@ QString FrameStyle(const QWidget* frame, const QString& colour) {
 // Colours go through style sheets: every widget style draws them, where a
 // palette colour is ignored by some.
 void Paint(const ControlSpec& design, QWidget* control) {
-  const QString colour =
-      design.colour == kNoColour ? QString() : QColor::fromRgb(static_cast<QRgb>(design.colour)).name();
+  const QString colour = design.colour == kNoColour
+                             ? QString()
+                             : QColor::fromRgb(static_cast<QRgb>(design.colour)).name();
   switch (design.kind) {
     case ControlKind::kFrame:
       control->setStyleSheet(FrameStyle(control, colour));

@@ -171,7 +171,7 @@ TEST(FormatValue, DigitsAreTheFifteenDigitRounding) {
       if (c == 'E') break;
       if (c >= '0' && c <= '9') got += c;
     }
-    got.erase(0, got.find_first_not_of('0'));  // "0.00123" has leading zeros,
+    got.erase(0, got.find_first_not_of('0'));                    // "0.00123" has leading zeros,
     while (got.size() > 1 && got.back() == '0') got.pop_back();  // "1200" trailing ones
     ASSERT_EQ(got, expected) << value;
   }

@@ -196,9 +196,7 @@ int Run(int argc, char** argv) {
   run_options.jobs = options.jobs;
   if (RunConversion(request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
 
-  std::filesystem::path table = JoinName(JoinName(options.folder, "ConvFile"), options.out_name);
-  table += ".csv";
-  std::printf("%s\n", PathToUtf8(table).c_str());
+  std::printf("%s\n", PathToUtf8(TablePath(options.folder, options.out_name)).c_str());
   return kExitDone;
 }
 

@@ -13,6 +13,7 @@ namespace nolvar {
 namespace {
 
 constexpr char kFileTitle[] = "ファイル変換";
+constexpr char kTableFolder[] = "ConvFile";
 
 // What the run does with one listed entry, decided from its name alone.
 enum class Step { kSkip, kRead, kStop };
@@ -43,6 +44,13 @@ RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesyst
 }
 
 }  // namespace
+
+std::filesystem::path TablePath(const std::filesystem::path& data_folder,
+                                const std::filesystem::path& out_name) {
+  std::filesystem::path path = JoinName(JoinName(data_folder, kTableFolder), out_name);
+  path += ".csv";
+  return path;
+}
 
 int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq) {
   std::int32_t high = -1000000000, low = 1000000000;
@@ -81,11 +89,10 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   sink.SetProgress(0);
   sink.SetStatus("");
 
-  const std::filesystem::path out_folder = JoinName(request.DataFolder, "ConvFile");
+  const std::filesystem::path out_path = TablePath(request.DataFolder, request.OutName);
   std::error_code ec;
-  std::filesystem::create_directory(out_folder, ec);  // usually exists already
-  std::filesystem::path out_path = JoinName(out_folder, request.OutName);
-  out_path += ".csv";
+  // Only ConvFile itself is made; a folder inside the output name must exist.
+  std::filesystem::create_directory(JoinName(request.DataFolder, kTableFolder), ec);
   TableFile table;
   if (!table.Open(out_path)) return Fail(sink, "出力ファイルを作成できません！", out_path);
 

@@ -41,6 +41,10 @@ enum class RunOutcome {
 RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
                          const RunOptions& options = {});
 
+// Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
+std::filesystem::path TablePath(const std::filesystem::path& data_folder,
+                                const std::filesystem::path& out_name);
+
 // Builds the frequency table from the 20 box texts: a blank box ("" or " ")
 // gives -1. Returns the index of the first box that is not a 32-bit number,
 // or -1 when every box is blank or a number.

@@ -24,13 +24,15 @@ std::streamsize LineReader::ReadSome(char* to, std::size_t n) {
   }
 }
 
-bool LineReader::Fill() {
+void LineReader::Compact() {
+  if (pos_ == 0) return;
+  std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+}
+
+bool LineReader::ReadMore() {
   if (eof_) return false;
-  if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-  }
   std::size_t room = std::min(next_read_, buf_.size() - end_);
   std::streamsize got = ReadSome(buf_.data() + end_, room);
   if (got <= 0) {
@@ -40,6 +42,12 @@ bool LineReader::Fill() {
   end_ += static_cast<std::size_t>(got);
   next_read_ = std::min(next_read_ * 4, kMaxRead);
   return true;
+}
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  Compact();
+  return ReadMore();
 }
 
 bool LineReader::Next() {
@@ -78,11 +86,7 @@ bool LineReader::Next() {
 bool LineReader::ReadLongLine() {
   // The kept head stays at the front of the buffer; the rest of the line is
   // read through the space after it and dropped.
-  if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-  }
+  Compact();
   length_ = keep_;
   std::size_t tail = keep_;  // first byte of the unkept part in the buffer
   for (;;) {
@@ -101,20 +105,11 @@ bool LineReader::ReadLongLine() {
       after_cr_ = true;
       break;
     }
-    end_ = keep_;
-    if (eof_) {
+    end_ = keep_;  // the dropped part is gone; read the next block after the head
+    if (!ReadMore()) {
       pos_ = keep_;
       break;
     }
-    std::size_t room = std::min(next_read_, buf_.size() - end_);
-    std::streamsize got = ReadSome(buf_.data() + end_, room);
-    if (got <= 0) {
-      eof_ = true;
-      pos_ = keep_;
-      break;
-    }
-    end_ += static_cast<std::size_t>(got);
-    next_read_ = std::min(next_read_ * 4, kMaxRead);
     tail = keep_;
   }
   text_ = std::string_view(buf_.data(), keep_);

@@ -39,8 +39,12 @@ class LineReader {
   bool dropped_has_comma() const { return dropped_has_comma_; }
 
  private:
-  // Moves the unread bytes to the front and reads more after them. Returns
-  // false when the source is exhausted.
+  // Moves the unread bytes to the front of the buffer.
+  void Compact();
+  // Reads the next block after end_. Returns false when the source is
+  // exhausted.
+  bool ReadMore();
+  // Compact() then ReadMore().
   bool Fill();
   // Finishes a line longer than keep_: keeps its head, skips the rest.
   // Returns false when a read error interrupted the line.

@@ -1,7 +1,15 @@
 #include "folder_listing.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace nolvar {
 namespace {
@@ -23,14 +31,28 @@ bool EndsWithFolded(const NativeString& name, const char* suffix) {
 // Compares code units as unsigned, so byte order means byte order.
 auto AsUnsigned(Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); }
 
+// The first index from `i` on at which `a` and `b` differ, or `n`. Names in
+// one folder share long prefixes; comparing eight bytes at a time halves
+// the cost of sorting them.
+std::size_t FirstDifference(const Unit* a, const Unit* b, std::size_t i, std::size_t n) {
+  constexpr std::size_t kPerWord = sizeof(std::uint64_t) / sizeof(Unit);
+  for (; i + kPerWord <= n; i += kPerWord) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 bool NameLess(const NativeString& a, const NativeString& b) {
   // Units that are equal as they stand are equal folded too, so only the
   // places where the names differ need folding.
   const std::size_t n = std::min(a.size(), b.size());
   bool same_case = true;
   for (std::size_t i = 0;; ++i) {
-    i = static_cast<std::size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
-                                 a.begin());
+    i = FirstDifference(a.data(), b.data(), i, n);
     if (i == n) break;
     auto fa = AsUnsigned(FoldAscii(a[i])), fb = AsUnsigned(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;
@@ -42,21 +64,66 @@ bool NameLess(const NativeString& a, const NativeString& b) {
                                       [](Unit x, Unit y) { return AsUnsigned(x) < AsUnsigned(y); });
 }
 
-}  // namespace
+bool Wanted(const NativeString& name, ListPattern pattern) {
+  return EndsWithFolded(name, ".csv") ||
+         (pattern == ListPattern::kXmlAndCsv && EndsWithFolded(name, ".xml"));
+}
 
-std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& folder,
-                                                  ListPattern pattern, std::error_code& ec) {
-  std::vector<NativeString> names;
+#ifdef _WIN32
+
+// Appends the wanted names of the regular files of `folder` to `names`.
+void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
+                  std::vector<NativeString>& names, std::error_code& ec) {
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     NativeString name = it->path().filename().native();
-    bool wanted = EndsWithFolded(name, ".csv") ||
-                  (pattern == ListPattern::kXmlAndCsv && EndsWithFolded(name, ".xml"));
-    if (!wanted) continue;
+    if (!Wanted(name, pattern)) continue;
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;  // follows links; broken ones fail
     names.push_back(std::move(name));
   }
+}
+
+#else
+
+// The same with the system's own calls: directory_iterator builds a full
+// path per entry, which costs more than reading the folder itself.
+void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
+                  std::vector<NativeString>& names, std::error_code& ec) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    ec.assign(errno, std::generic_category());
+    return;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) ec.assign(errno, std::generic_category());
+      break;
+    }
+    NativeString name = entry->d_name;
+    if (!Wanted(name, pattern)) continue;
+    if (entry->d_type != DT_REG) {
+      // Links are followed (broken ones fail); some file systems give no type.
+      struct stat st;
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+}
+
+#endif
+
+}  // namespace
+
+std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& folder,
+                                                  ListPattern pattern, std::error_code& ec) {
+  ec.clear();
+  std::vector<NativeString> names;
+  CollectNames(folder, pattern, names, ec);
   if (ec) {
     // Some libraries fail to list an empty drive root ("C:\\" has no "."
     // entry) with "no such file"; an existing folder is then just empty.

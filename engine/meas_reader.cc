@@ -1,9 +1,8 @@
 #include "meas_reader.h"
 
 #include <array>
-#include <fstream>
-#include <system_error>
 
+#include "input_file.h"
 #include "numbers.h"
 #include "text_lines.h"
 
@@ -83,14 +82,16 @@ bool Get_Items2(std::string_view strl, std::span<std::string> item) {
 }
 
 MeasReading MeasFileReader::Read(const std::filesystem::path& path, const FreqTable& freq) {
+  return Read(path.c_str(), freq);
+}
+
+MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
+                                 const FreqTable& freq) {
   MeasReading r;
   r.data.fill(NoValue);
 
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return r;
-  std::filebuf file;
-  file.pubsetbuf(nullptr, 0);  // LineReader reads in large blocks itself
-  if (!file.open(path, std::ios::in | std::ios::binary)) return r;
+  InputFile file;
+  if (!file.Open(path)) return r;
 
   LineReader lines(file, buffer_, kKeep);
   std::array<std::string, kFieldSlots> fields;

@@ -52,6 +52,10 @@ class MeasFileReader {
   // opened.
   MeasReading Read(const std::filesystem::path& path, const FreqTable& freq);
 
+  // The same for a native, NUL-terminated path, which spares a reader of
+  // many files a std::filesystem::path per file.
+  MeasReading Read(const std::filesystem::path::value_type* path, const FreqTable& freq);
+
  private:
   std::vector<char> buffer_;
 };

@@ -4,15 +4,18 @@
 
 namespace nolvar {
 
-std::filesystem::path JoinName(const std::filesystem::path& folder,
-                               const std::filesystem::path& name) {
+std::filesystem::path::string_type FolderPrefix(const std::filesystem::path& folder) {
   std::filesystem::path::string_type text = folder.native();
   bool ends_in_separator =
       !text.empty() &&
       (text.back() == std::filesystem::path::preferred_separator || text.back() == '/');
   if (!ends_in_separator) text += std::filesystem::path::preferred_separator;
-  text += name.native();
-  return std::filesystem::path(std::move(text));
+  return text;
+}
+
+std::filesystem::path JoinName(const std::filesystem::path& folder,
+                               const std::filesystem::path& name) {
+  return std::filesystem::path(FolderPrefix(folder) + name.native());
 }
 
 std::string NameBytes(const std::filesystem::path& name) {

@@ -7,6 +7,10 @@
 
 namespace nolvar {
 
+// `folder` as native text ready for a name to be appended: ending in a
+// separator, never doubled after a root such as "C:\" or "/".
+std::filesystem::path::string_type FolderPrefix(const std::filesystem::path& folder);
+
 // folder + separator + name, without doubling the separator after a root
 // such as "C:\" or "/". `name` is appended as text, never resolved.
 std::filesystem::path JoinName(const std::filesystem::path& folder,

@@ -19,7 +19,7 @@ constexpr int kYieldsBeforeSleep = 200;
 ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      unsigned jobs)
-    : folder_(folder), names_(std::move(names)), freq_(freq) {
+    : prefix_(FolderPrefix(folder)), names_(std::move(names)), freq_(freq) {
   if (jobs <= 1 || names_.size() < 2) return;
   window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
   for (unsigned i = 1; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
@@ -34,12 +34,16 @@ ReadAhead::~ReadAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
-MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::size_t index) const {
-  return reader.Read(JoinName(folder_, *names_[index]), freq_);
+MeasReading ReadAhead::ReadIndex(MeasFileReader& reader,
+                                 std::filesystem::path::string_type& path,
+                                 std::size_t index) const {
+  path.assign(prefix_).append(names_[index]->native());
+  return reader.Read(path.c_str(), freq_);
 }
 
 void ReadAhead::Work() {
   MeasFileReader reader;
+  std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
   std::unique_lock lock(mu_);
   for (;;) {
@@ -53,7 +57,7 @@ void ReadAhead::Work() {
         std::min({kBatch, names_.size() - first, taken_ + window_.size() - first});
     next_ += count;
     lock.unlock();
-    for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, first + i);
+    for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
     lock.lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);
@@ -63,7 +67,7 @@ void ReadAhead::Work() {
 }
 
 MeasReading ReadAhead::Take() {
-  if (threads_.empty()) return ReadIndex(own_reader_, taken_++);
+  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, taken_++);
   std::unique_lock lock(mu_);
   std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
   int yields = 0;
@@ -73,7 +77,7 @@ MeasReading ReadAhead::Take() {
       // one wanted, or one the threads would read later.
       std::size_t index = next_++;
       lock.unlock();
-      MeasReading reading = ReadIndex(own_reader_, index);
+      MeasReading reading = ReadIndex(own_reader_, own_path_, index);
       lock.lock();
       window_[index % window_.size()] = std::move(reading);
     } else if (yields < kYieldsBeforeSleep) {

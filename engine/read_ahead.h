@@ -37,15 +37,18 @@ class ReadAhead {
 
  private:
   void Work();
-  MeasReading ReadIndex(MeasFileReader& reader, std::size_t index) const;
+  // Reads the file of names_[index], its full path built in `path`.
+  MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
+                        std::size_t index) const;
   // True when the next unclaimed reading has a free slot in the window.
   // REQUIRES: mu_ held.
   bool HasRoom() const { return next_ < taken_ + window_.size(); }
 
-  const std::filesystem::path folder_;
+  const std::filesystem::path::string_type prefix_;  // the folder, ending in a separator
   const std::vector<const std::filesystem::path*> names_;
   const FreqTable freq_;
   MeasFileReader own_reader_;  // the consumer's
+  std::filesystem::path::string_type own_path_;
 
   std::mutex mu_;
   std::condition_variable work_cv_;                 // the window moved, or stop

@@ -14,6 +14,7 @@
 #include "conversion.h"
 #include "fault_support.h"
 #include "folder_listing.h"
+#include "input_file.h"
 
 namespace nolvar {
 namespace {
@@ -159,6 +160,29 @@ TEST_F(EntryFaultsTest, ARunHandedTheirNamesPassesOverThemWithoutBlocking) {
                 run.end());
       EXPECT_EQ(Table(), kTwoRows);
     }
+  }
+}
+
+// The reader's own open is the only guard left when an entry changes after
+// every check: it must neither block on a FIFO nor keep anything but a file.
+TEST_F(EntryFaultsTest, TheReadersOpenTakesOnlyFilesAndNeverBlocks) {
+  for (const OddEntry& odd : kOddEntries) {
+    if (odd.listed) continue;
+    SCOPED_TRACE(odd.what);
+    Make(odd);
+    ForkedResult r = RunForked([&] {
+      std::string text;
+      for (const char* name : {kOdd.c_str(), "20110101000000.csv"}) {
+        InputFile file;
+        bool opened = file.Open((folder_ / name).c_str());
+        char bytes[8] = {};
+        std::streamsize got = opened ? file.sgetn(bytes, sizeof bytes) : 0;
+        text += (opened ? "open " : "refused ") + std::string(bytes, static_cast<std::size_t>(got)) + ";";
+      }
+      return text;
+    });
+    EXPECT_TRUE(r.finished) << "the open blocked";
+    EXPECT_EQ(r.text, "refused ;open Model,NO;");
   }
 }
 

@@ -1,0 +1,48 @@
+// InputFile: a regular file open for reading, as an unbuffered streambuf.
+//
+// The file is opened with the operating system's own calls, the engine's
+// only ones. The standard library can neither open a name without blocking
+// when it turns out to be a FIFO nor tell the type of what it opened, so a
+// type check before its open leaves a window in which an entry swapped for a
+// FIFO blocks the run for good, and costs a second look-up of the name. Here
+// the open never blocks, and the type checked is that of the file opened.
+#pragma once
+
+#include <filesystem>
+#include <streambuf>
+
+namespace nolvar {
+
+class InputFile : public std::streambuf {
+ public:
+  using Char = std::filesystem::path::value_type;
+
+  InputFile() = default;
+  ~InputFile() override { Close(); }
+
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens `path` (native text, NUL-terminated) when it names a regular file,
+  // links followed. Returns false, with nothing open, for anything else: a
+  // missing entry, one without read rights, a folder, FIFO, device or socket.
+  // REQUIRES: no file is open.
+  bool Open(const Char* path);
+
+  // Closes the file, if one is open.
+  void Close();
+
+ protected:
+  // Reads up to `n` bytes into `to`; 0 at the end of the file. Throws
+  // std::system_error on a read error, as std::filebuf does.
+  std::streamsize xsgetn(char* to, std::streamsize n) override;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace nolvar

@@ -20,11 +20,21 @@ void MakeOutpFile(TableFile& fn, std::int32_t datacounter, const FreqTable& freq
     s += field;
     s += ',';
   }
+  // Slots often repeat a frequency, and so its value: equal values have
+  // equal texts, which are copied rather than formatted again.
+  std::size_t previous_begin = 0, previous_length = 0;  // the last value's text
   for (int i = 0; i < kFreqSlots; ++i) {
     if (data[i] < kBlankBelow) {
       s += ' ';
     } else {
-      AppendValue(s, data[i]);
+      const std::size_t begin = s.size();
+      if (i > 0 && data[i] == data[i - 1]) {
+        s.append(s, previous_begin, previous_length);
+      } else {
+        AppendValue(s, data[i]);
+      }
+      previous_begin = begin;
+      previous_length = s.size() - begin;
     }
     s += i < kFreqSlots - 1 ? "," : "\r\n";
   }

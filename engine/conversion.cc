@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 #include <thread>
 
@@ -18,15 +19,16 @@ constexpr char kTableFolder[] = "ConvFile";
 // What the run does with one listed entry, decided from its name alone.
 enum class Step { kSkip, kRead, kStop };
 
-// Extension test first, then the time stamp of the part before the first ".".
-Step StepFor(const std::filesystem::path& name, double start, double end) {
-  std::string bytes = NameBytes(name);
+// Extension test first, then the time stamp of the part before the first
+// ".". `bytes` is scratch space, reused from name to name.
+Step StepFor(const std::filesystem::path& name, double start, double end, std::string& bytes) {
+  NameBytes(name, bytes);
   if (bytes.size() < 4) return Step::kSkip;
-  std::string ext = bytes.substr(bytes.size() - 4);
-  for (char& c : ext) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = bytes[bytes.size() - 4 + i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != ".CSV"[i]) return Step::kSkip;
   }
-  if (ext != ".CSV") return Step::kSkip;
   double file_time = ParseLeadingNumber(std::string_view(bytes).substr(0, bytes.find('.')));
   if (file_time > end) return Step::kStop;
   if (!(file_time >= start)) return Step::kSkip;
@@ -101,8 +103,9 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   const std::size_t n = request.FileNames.size();
   std::vector<Step> steps;
   std::vector<const std::filesystem::path*> to_read;
+  std::string name_bytes;
   for (const std::filesystem::path& name : request.FileNames) {
-    steps.push_back(StepFor(name, start, end));
+    steps.push_back(StepFor(name, start, end, name_bytes));
     if (steps.back() == Step::kStop) break;
     if (steps.back() == Step::kRead) to_read.push_back(&name);
   }
@@ -112,8 +115,12 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   Date1 date1;
   std::int32_t datacounter = 0;
   const std::string total = std::to_string(n);
+  std::string status;  // "k/n 処理中", built in place for every entry
   for (std::size_t k = 1; k <= n; ++k) {
-    sink.SetStatus(std::to_string(k) + "/" + total + " 処理中");
+    char count[24];
+    status.assign(count, std::to_chars(count, count + sizeof count, k).ptr);
+    status.append("/").append(total).append(" 処理中");
+    sink.SetStatus(status);
     sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
     Step step = steps[k - 1];
     if (step == Step::kStop) break;

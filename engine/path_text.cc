@@ -18,14 +18,12 @@ std::filesystem::path JoinName(const std::filesystem::path& folder,
   return std::filesystem::path(FolderPrefix(folder) + name.native());
 }
 
-std::string NameBytes(const std::filesystem::path& name) {
-  std::string bytes;
-  bytes.reserve(name.native().size());
+void NameBytes(const std::filesystem::path& name, std::string& bytes) {
+  bytes.clear();
   for (auto unit : name.native()) {
     auto code = static_cast<std::make_unsigned_t<decltype(unit)>>(unit);
     bytes.push_back(sizeof(unit) == 1 || code < 0x80 ? static_cast<char>(unit) : '\x80');
   }
-  return bytes;
 }
 
 std::string PathToUtf8(const std::filesystem::path& path) {

@@ -19,7 +19,8 @@ std::filesystem::path JoinName(const std::filesystem::path& folder,
 // The bytes of a file name for the extension and time-stamp tests: the
 // name's own bytes, or on Windows one byte per UTF-16 unit with every
 // non-ASCII unit shown as 0x80.
-std::string NameBytes(const std::filesystem::path& name);
+// Stored into `bytes`, whose storage is reused.
+void NameBytes(const std::filesystem::path& name, std::string& bytes);
 
 // The path as UTF-8 text for messages.
 std::string PathToUtf8(const std::filesystem::path& path);

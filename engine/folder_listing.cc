@@ -31,9 +31,8 @@ bool EndsWithFolded(const NativeString& name, const char* suffix) {
 // Compares code units as unsigned, so byte order means byte order.
 auto AsUnsigned(Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); }
 
-// The first index from `i` on at which `a` and `b` differ, or `n`. Names in
-// one folder share long prefixes; comparing eight bytes at a time halves
-// the cost of sorting them.
+// The first index from `i` on at which `a` and `b` differ, or `n`, found
+// eight bytes at a time: names in one folder share long prefixes.
 std::size_t FirstDifference(const Unit* a, const Unit* b, std::size_t i, std::size_t n) {
   constexpr std::size_t kPerWord = sizeof(std::uint64_t) / sizeof(Unit);
   for (; i + kPerWord <= n; i += kPerWord) {
@@ -63,6 +62,26 @@ bool NameLess(const NativeString& a, const NativeString& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](Unit x, Unit y) { return AsUnsigned(x) < AsUnsigned(y); });
 }
+
+// The first 16 bytes of a name with its units folded, as two big-endian
+// words, zero-padded (no name holds a zero unit). Keys that differ order
+// their names as NameLess does; only names with equal keys need NameLess.
+// Sorting keys is far cheaper than sorting the names themselves.
+struct SortKey {
+  std::uint64_t high = 0, low = 0;
+  std::size_t index = 0;  // of the name in the unsorted list
+
+  SortKey(const NativeString& name, std::size_t i) : index(i) {
+    constexpr std::size_t kBits = 8 * sizeof(Unit);
+    constexpr std::size_t kUnitsPerWord = 64 / kBits;
+    const std::size_t n = std::min(name.size(), 2 * kUnitsPerWord);
+    for (std::size_t u = 0; u < n; ++u) {
+      std::uint64_t& word = u < kUnitsPerWord ? high : low;
+      const std::size_t shift = 64 - kBits * (u % kUnitsPerWord + 1);
+      word |= static_cast<std::uint64_t>(AsUnsigned(FoldAscii(name[u]))) << shift;
+    }
+  }
+};
 
 bool Wanted(const NativeString& name, ListPattern pattern) {
   return EndsWithFolded(name, ".csv") ||
@@ -134,10 +153,17 @@ std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& f
     }
     return {};
   }
-  std::sort(names.begin(), names.end(), NameLess);
+  std::vector<SortKey> keys;
+  keys.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) keys.emplace_back(names[i], i);
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return NameLess(names[a.index], names[b.index]);
+  });
   std::vector<std::filesystem::path> paths;
   paths.reserve(names.size());
-  for (NativeString& name : names) paths.emplace_back(std::move(name));
+  for (const SortKey& key : keys) paths.emplace_back(std::move(names[key.index]));
   return paths;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,6 +62,35 @@ TEST(ListDataFolder, ListsMatchingRegularFilesInFoldedNameOrder) {
   EXPECT_EQ(Names(dir.path(), ListPattern::kXmlAndCsv),
             (std::vector<std::string>{".csv", "_x.csv", "A.CSV", "a.csv", "B.csv", "b.csv", "c.Xml",
                                       "link.csv", "\xe6\x97\xa5.csv"}));
+}
+
+// The order, stated directly: names compared with A-Z folded (bytes as
+// unsigned, a prefix first), equal folded names by their exact bytes.
+// Random names around the 16 bytes the sort looks at first: shared long
+// prefixes, case twins, prefixes of each other, bytes above 0x7F.
+TEST(ListDataFolder, OrderMatchesFoldedThenExactComparison) {
+  TempFolder dir;
+  std::mt19937 random(20261213);
+  const std::string alphabet = "aAbBzZ_09.~\x80\xe6\xff";
+  const std::string prefixes[] = {"", "20110708", "20110708100000", "station-a-20110708-1000"};
+  std::set<std::string> names;
+  while (names.size() < 1500) {
+    std::string name = prefixes[random() % 4];
+    for (std::size_t n = random() % 24; n > 0; --n) name += alphabet[random() % alphabet.size()];
+    name += random() % 2 ? ".csv" : ".CSV";
+    if (names.insert(name).second) dir.Write(name, "x");
+  }
+  auto folded = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  };
+  std::vector<std::string> want(names.begin(), names.end());
+  std::sort(want.begin(), want.end(), [&](const std::string& a, const std::string& b) {
+    return std::make_pair(folded(a), a) < std::make_pair(folded(b), b);
+  });
+  EXPECT_EQ(Names(dir.path(), ListPattern::kCsv), want);
 }
 #endif  // _WIN32
 

@@ -5,7 +5,8 @@ Workloads (one folder each, generated once and kept under bench/data):
   W-B  the same folder, 20 frequencies spread up to the last data line
   W-C  100,000 files x 50 data lines, default frequencies
 
-Every time is the best of --repeat warm-cache runs. Peak RSS is that of the
+Every time is the best of --repeat warm-cache rounds; a round runs every
+command once, so that the figures compared share the machine's moments. Peak RSS is that of the
 process (and its children) as the kernel reports it.
 """
 import argparse
@@ -31,22 +32,30 @@ def generate(folder, files, lines):
                     "--lines", str(lines), "--out", folder], check=True)
 
 
-def timed(cmd, repeat):
-    """Best wall time of `repeat` runs and the peak RSS (MB) of the runs.
-    GNU time forks the command from a small process and reports its own
-    peak: a child forked from this Python process would start with (and
-    report) Python's pages."""
-    best = float("inf")
-    peak = 0
+def timed_once(cmd):
+    """Wall time of one run and its peak RSS (MB). GNU time forks the
+    command from a small process and reports its own peak: a child forked
+    from this Python process would start with (and report) Python's pages."""
     rss_file = os.path.join(tempfile.gettempdir(), "nolvar-bench-rss")
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, *cmd], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        best = min(best, time.perf_counter() - t0)
-        with open(rss_file) as f:
-            peak = max(peak, int(f.read().split()[-1]) / 1024)
-    return best, peak
+    t0 = time.perf_counter()
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file, *cmd], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seconds = time.perf_counter() - t0
+    with open(rss_file) as f:
+        return seconds, int(f.read().split()[-1]) / 1024
+
+
+def timed_rounds(commands, rounds):
+    """Best wall time and peak RSS of every command over `rounds` rounds.
+    Each round runs every command once, so that the commands compared
+    share the machine's good and bad moments (this machine is shared)."""
+    results = {key: (float("inf"), 0.0) for key in commands}
+    for _ in range(rounds):
+        for key, cmd in commands.items():
+            seconds, rss = timed_once(cmd)
+            best, peak = results[key]
+            results[key] = (min(best, seconds), max(peak, rss))
+    return results
 
 
 def cat_files(folder):
@@ -60,7 +69,7 @@ def main():
     ap.add_argument("--converter", default=os.path.join(ROOT, "build", "cli", "nolvar-convert"))
     ap.add_argument("--folder-bench", default=os.path.join(ROOT, "build", "bench", "folder_change_bench"))
     ap.add_argument("--data", default=os.path.join(HERE, "data"))
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--repeat", type=int, default=7)
     ap.add_argument("--skip-pandas", action="store_true")
     args = ap.parse_args()
 
@@ -72,14 +81,15 @@ def main():
     r = args.repeat
     size_ab = sum(e.stat().st_size for e in os.scandir(ab) if e.is_file())
 
-    results = {}
+    commands = {}
     for name, folder in (("ab", ab), ("c", wc)):
         subprocess.run(cat_files(folder), check=True)  # warm the cache
-        results["cat-" + name] = timed(cat_files(folder), r)
+        commands["cat-" + name] = cat_files(folder)
     for w, freqs, folder in (("A", DEFAULT_FREQS, ab), ("B", SPREAD_FREQS, ab), ("C", DEFAULT_FREQS, wc)):
         for jobs in ("0", "1"):
-            cmd = [conv, "--folder", folder, "--freq=" + freqs, "--out", "bench-" + w, "--jobs", jobs]
-            results["W-%s jobs=%s" % (w, jobs)] = timed(cmd, r)
+            commands["W-%s jobs=%s" % (w, jobs)] = [conv, "--folder", folder, "--freq=" + freqs, "--out",
+                                                     "bench-" + w, "--jobs", jobs]
+    results = timed_rounds(commands, r)
 
     print("nproc: %d   W-A/W-B folder: 20,000 files, %.0f MB   W-C folder: 100,000 files" %
           (os.cpu_count(), size_ab / 1e6))
@@ -108,7 +118,7 @@ def main():
 
     if not args.skip_pandas:
         out = os.path.join(args.data, "pandas-table.csv")
-        sec, _ = timed(["/usr/bin/python3", os.path.join(HERE, "pandas_peer.py"), ab, SPREAD_FREQS, out], 1)
+        sec, _ = timed_once(["/usr/bin/python3", os.path.join(HERE, "pandas_peer.py"), ab, SPREAD_FREQS, out])
         print("pandas peer on W-B      %.1f s; nolvar-convert is %.0fx faster (target >= 50)" % (sec, sec / b_par))
 
 

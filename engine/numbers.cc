@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -104,6 +105,40 @@ double ConvertScanned(std::string_view s, const NumberShape& shape) {
   return shape.negative ? -value : value;
 }
 
+// Appends the text of a value with at most six decimals and a magnitude in
+// [1e-6, 1e9), as instruments write them, without the general conversion;
+// returns false, having appended nothing, for any other value. The text is
+// that of the fewest decimals d for which round(|v| * 10^d) / 10^d gives
+// |v| back. In that range |v| * 10^d lies within 0.12 of the nearest
+// d-decimal, so every d that has a decimal reading back as v finds it, and
+// the first one is the shortest text: at most 15 digits, plain decimal.
+bool AppendShortDecimal(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-6 && magnitude < 1e9)) return false;
+  double scale = 1;
+  for (std::size_t decimals = 0; decimals <= 6; ++decimals, scale *= 10) {
+    const auto units = static_cast<std::uint64_t>(magnitude * scale + 0.5);
+    if (static_cast<double>(units) / scale != magnitude) continue;
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+    const auto n = static_cast<std::size_t>(end - digits);
+    if (value < 0) out += '-';
+    if (n <= decimals) {
+      out += "0.";
+      out.append(decimals - n, '0');
+      out.append(digits, n);
+    } else {
+      out.append(digits, n - decimals);
+      if (decimals > 0) {
+        out += '.';
+        out.append(end - decimals, decimals);
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<double> ParseNumber(std::string_view text) {
@@ -156,6 +191,7 @@ void AppendValue(std::string& out, double value) {
     out += '0';
     return;
   }
+  if (AppendShortDecimal(out, value)) return;
   // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]x.
   // For a normal double the shortest text that reads back as the value is
   // that rounding too whenever it has at most 15 digits (its neighbours lie

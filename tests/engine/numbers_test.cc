@@ -144,36 +144,62 @@ TEST(FormatValue, ShortestWithFifteenDigits) {
   for (const auto& c : cases) EXPECT_EQ(FormatValue(c.value), c.text) << c.value;
 }
 
-// The digits of FormatValue are those of printf's correctly rounded "%.14e"
-// with trailing zeros dropped, for doubles of every kind: random bit
-// patterns (subnormals included) and short decimals as instruments write.
-TEST(FormatValue, DigitsAreTheFifteenDigitRounding) {
-  std::mt19937_64 rng(42);
-  for (int i = 0; i < 200000; ++i) {
-    double value;
-    if (i % 2) {
-      std::uint64_t bits = rng();
-      std::memcpy(&value, &bits, sizeof value);
-      if (!std::isfinite(value) || value == 0) continue;
-    } else {
-      value = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) /
-              std::pow(10.0, static_cast<double>(rng() % 12));
-      if (value == 0) continue;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    std::string expected(buf, 1);
-    expected += std::string(buf + 2, std::strchr(buf, 'e'));
-    while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
+// FormatValue against a model built on printf's correctly rounded "%.14e":
+// its digits without trailing zeros, laid out plain for exponents -6..14,
+// else as "d.ddE+xx". Values of every kind: random bit patterns (subnormals
+// included), short decimals as instruments write, and values at the edges
+// of the short-decimal path (magnitudes near 1e-6 and 1e9, six and seven
+// decimals).
+std::string ModelText(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  std::string digits(buf, 1);
+  digits += std::string(buf + 2, std::strchr(buf, 'e'));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  std::string text = value < 0 ? "-" : "";
+  if (exponent >= -6 && exponent <= 14) {
+    if (exponent < 0) return text + "0." + std::string(-exponent - 1, '0') + digits;
+    const auto whole = static_cast<std::size_t>(exponent + 1);
+    if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+    return text + digits.substr(0, whole) + "." + digits.substr(whole);
+  }
+  text += digits.substr(0, 1);
+  if (digits.size() > 1) text += "." + digits.substr(1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text + tail;
+}
 
-    std::string got;
-    for (char c : FormatValue(value)) {
-      if (c == 'E') break;
-      if (c >= '0' && c <= '9') got += c;
+TEST(FormatValue, TextIsTheFifteenDigitRoundingLaidOut) {
+  std::mt19937_64 rng(42);
+  auto pick = [&](int kind) {
+    double value = 0;
+    switch (kind) {
+      case 0: {
+        std::uint64_t bits = rng();
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+      }
+      case 1:
+        return static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) /
+               std::pow(10.0, static_cast<double>(rng() % 12));
+      case 2: {
+        const double edges[] = {1e-6, 1e9, 999999999.999999, 0.0000015, 123456789.123456};
+        value = edges[rng() % 5];
+        for (int steps = static_cast<int>(rng() % 5) - 2; steps != 0; steps += steps < 0 ? 1 : -1) {
+          value = std::nextafter(value, steps < 0 ? 0.0 : 2e9);
+        }
+        return rng() % 2 ? value : -value;
+      }
+      default:
+        return static_cast<double>(rng() % 1000000000000) / std::pow(10.0, 6 + rng() % 2);
     }
-    got.erase(0, got.find_first_not_of('0'));                    // "0.00123" has leading zeros,
-    while (got.size() > 1 && got.back() == '0') got.pop_back();  // "1200" trailing ones
-    ASSERT_EQ(got, expected) << value;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    double value = pick(i % 4);
+    if (!std::isfinite(value) || value == 0) continue;
+    ASSERT_EQ(FormatValue(value), ModelText(value)) << std::hexfloat << value;
   }
 }
 

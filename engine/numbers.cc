@@ -96,6 +96,29 @@ long long DecimalOrder(std::string_view s, const NumberShape& shape) {
 double ConvertScanned(std::string_view s, const NumberShape& shape) {
   const char* first = s.data() + shape.mantissa_begin;
   const char* last = s.data() + shape.exponent_end;
+  // The usual value, at most 15 digits and no exponent, is an exact integer
+  // divided by an exact power of ten, which one correctly rounded division
+  // gives.
+  if (shape.mantissa_end == shape.exponent_end && last - first <= 16) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t units = 0;
+    std::size_t digits = 0, decimals = 0;
+    bool after_point = false;
+    for (const char* c = first; c != last; ++c) {
+      if (*c == '.') {
+        after_point = true;
+        continue;
+      }
+      units = units * 10 + static_cast<std::uint64_t>(*c - '0');
+      ++digits;
+      decimals += after_point;
+    }
+    if (digits <= 15) {
+      const double value = static_cast<double>(units) / kPowersOfTen[decimals];
+      return shape.negative ? -value : value;
+    }
+  }
   double value = 0;
   auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range || ptr != last) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -54,6 +55,28 @@ TEST(ParseNumber, UnderflowKeepsTheSign) {
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, 0.0);
   EXPECT_TRUE(std::signbit(*got));
+}
+
+// Every accepted number converts exactly as strtod does, sign of zero
+// included: random decimals around the 15 digits below which the reader
+// takes a shortcut, with and without a point, an exponent or leading zeros.
+TEST(ParseNumber, ConvertsAsStrtodDoes) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = rng() % 2 ? "-" : "";
+    const std::size_t digits = 1 + rng() % 19;
+    const std::size_t point = rng() % (digits + 2);  // digits + 1: no point
+    for (std::size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + (rng() % 4 == 0 ? 0 : rng() % 10));
+    }
+    if (point == digits) text += '.';
+    if (rng() % 8 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+    std::optional<double> got = ParseNumber(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    const double want = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&*got, &want, sizeof want), 0) << text << " " << *got << " " << want;
+  }
 }
 
 TEST(RoundToInt32, RoundsHalvesToEvenAndChecksRange) {

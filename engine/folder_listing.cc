@@ -90,16 +90,16 @@ bool Wanted(const NativeString& name, ListPattern pattern) {
 
 #ifdef _WIN32
 
-// Appends the wanted names of the regular files of `folder` to `names`.
+// Appends the bare names of the wanted regular files of `folder` to `names`.
 void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
-                  std::vector<NativeString>& names, std::error_code& ec) {
+                  std::vector<std::filesystem::path>& names, std::error_code& ec) {
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    NativeString name = it->path().filename().native();
-    if (!Wanted(name, pattern)) continue;
+    std::filesystem::path name = it->path().filename();
+    if (!Wanted(name.native(), pattern)) continue;
     std::error_code type_ec;
     if (!it->is_regular_file(type_ec)) continue;  // follows links; broken ones fail
-    names.push_back(std::move(name));
+    names.emplace_back(std::move(name));
   }
 }
 
@@ -108,7 +108,7 @@ void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
 // The same with the system's own calls: directory_iterator builds a full
 // path per entry, which costs more than reading the folder itself.
 void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
-                  std::vector<NativeString>& names, std::error_code& ec) {
+                  std::vector<std::filesystem::path>& names, std::error_code& ec) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     ec.assign(errno, std::generic_category());
@@ -129,7 +129,7 @@ void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
       if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
       if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     }
-    names.push_back(std::move(name));
+    names.emplace_back(std::move(name));
   }
   ::closedir(dir);
 }
@@ -141,7 +141,7 @@ void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
 std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& folder,
                                                   ListPattern pattern, std::error_code& ec) {
   ec.clear();
-  std::vector<NativeString> names;
+  std::vector<std::filesystem::path> names;
   CollectNames(folder, pattern, names, ec);
   if (ec) {
     // Some libraries fail to list an empty drive root ("C:\\" has no "."
@@ -155,16 +155,29 @@ std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& f
   }
   std::vector<SortKey> keys;
   keys.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) keys.emplace_back(names[i], i);
+  for (std::size_t i = 0; i < names.size(); ++i) keys.emplace_back(names[i].native(), i);
   std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    return NameLess(names[a.index], names[b.index]);
+    return NameLess(names[a.index].native(), names[b.index].native());
   });
-  std::vector<std::filesystem::path> paths;
-  paths.reserve(names.size());
-  for (const SortKey& key : keys) paths.emplace_back(std::move(names[key.index]));
-  return paths;
+  // Moves every name to its place in key order, one cycle of the
+  // permutation at a time, so that no second list of names is needed.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].index == i) continue;
+    std::filesystem::path held = std::move(names[i]);
+    for (std::size_t at = i;;) {
+      const std::size_t from = keys[at].index;
+      keys[at].index = at;  // placed
+      if (from == i) {
+        names[at] = std::move(held);
+        break;
+      }
+      names[at] = std::move(names[from]);
+      at = from;
+    }
+  }
+  return names;
 }
 
 }  // namespace nolvar

@@ -1,6 +1,7 @@
 #include "meas_reader.h"
 
 #include <array>
+#include <bitset>
 
 #include "input_file.h"
 #include "numbers.h"
@@ -96,6 +97,10 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   LineReader lines(file, buffer_, kKeep);
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
+  // Most data lines match no slot: one bit per value of a frequency's low
+  // ten bits, set for every slot, turns most of them away unsearched.
+  std::bitset<1024> may_match;
+  for (int i = 0; i < kFreqSlots; ++i) may_match.set(static_cast<std::uint32_t>(freq[i]) % 1024);
   int next = 0;  // first slot a data line may still fill
   bool in_data = false;
   while (lines.Next()) {
@@ -116,7 +121,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
         have_value_text = true;
       }
       if (f > high) break;
-      if (f < low) continue;
+      if (f < low || !may_match[static_cast<std::uint32_t>(f) % 1024]) continue;
       int slot = next;
       while (slot < kFreqSlots && freq[slot] != f) ++slot;
       if (slot == kFreqSlots) continue;

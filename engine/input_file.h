@@ -1,7 +1,7 @@
 // InputFile: a regular file open for reading, as an unbuffered streambuf.
 //
-// The file is opened with the operating system's own calls, the engine's
-// only ones. The standard library can neither open a name without blocking
+// The file is opened with the operating system's own calls (the engine makes
+// them only here and in the folder listing). The standard library can neither open a name without blocking
 // when it turns out to be a FIFO nor tell the type of what it opened, so a
 // type check before its open leaves a window in which an entry swapped for a
 // FIFO blocks the run for good, and costs a second look-up of the name. Here

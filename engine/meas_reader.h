@@ -48,8 +48,8 @@ class MeasFileReader {
   // Reads the file at `path` for the frequencies of `freq`. Never throws on
   // bad input: a file that cannot be opened or read, or a line the reader
   // cannot take, ends the reading, and what was found until then is kept.
-  // Entries that are not regular files (folders, FIFOs, sockets) are not
-  // opened.
+  // Entries that are not regular files (folders, FIFOs, devices, sockets)
+  // give nothing and never block (see InputFile).
   MeasReading Read(const std::filesystem::path& path, const FreqTable& freq);
 
   // The same for a native, NUL-terminated path, which spares a reader of

@@ -20,16 +20,16 @@ constexpr char kTableFolder[] = "ConvFile";
 enum class Step { kSkip, kRead, kStop };
 
 // Extension test first, then the time stamp of the part before the first
-// ".". `bytes` is scratch space, reused from name to name.
-Step StepFor(const std::filesystem::path& name, double start, double end, std::string& bytes) {
-  NameBytes(name, bytes);
+// ".". `scratch` is space for NameBytes, reused from name to name.
+Step StepFor(const std::filesystem::path& name, double start, double end, std::string& scratch) {
+  const std::string_view bytes = NameBytes(name, scratch);
   if (bytes.size() < 4) return Step::kSkip;
   for (std::size_t i = 0; i < 4; ++i) {
     char c = bytes[bytes.size() - 4 + i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c != ".CSV"[i]) return Step::kSkip;
   }
-  double file_time = ParseLeadingNumber(std::string_view(bytes).substr(0, bytes.find('.')));
+  double file_time = ParseLeadingNumber(bytes.substr(0, bytes.find('.')));
   if (file_time > end) return Step::kStop;
   if (!(file_time >= start)) return Step::kSkip;
   return Step::kRead;

@@ -199,6 +199,10 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }
 
 double ParseLeadingNumber(std::string_view text) {
+  if (text.find_first_of(" \t\n") == std::string_view::npos) {  // the usual time text
+    NumberShape shape = ScanNumber(text);
+    return shape.length == 0 ? 0.0 : ConvertScanned(text, shape);
+  }
   std::string compact;
   compact.reserve(text.size());
   for (char c : text) {

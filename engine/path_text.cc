@@ -18,11 +18,16 @@ std::filesystem::path JoinName(const std::filesystem::path& folder,
   return std::filesystem::path(FolderPrefix(folder) + name.native());
 }
 
-void NameBytes(const std::filesystem::path& name, std::string& bytes) {
-  bytes.clear();
-  for (auto unit : name.native()) {
-    auto code = static_cast<std::make_unsigned_t<decltype(unit)>>(unit);
-    bytes.push_back(sizeof(unit) == 1 || code < 0x80 ? static_cast<char>(unit) : '\x80');
+std::string_view NameBytes(const std::filesystem::path& name, std::string& scratch) {
+  if constexpr (sizeof(std::filesystem::path::value_type) == 1) {
+    return std::string_view(reinterpret_cast<const char*>(name.c_str()), name.native().size());
+  } else {
+    scratch.clear();
+    for (auto unit : name.native()) {
+      auto code = static_cast<std::make_unsigned_t<decltype(unit)>>(unit);
+      scratch.push_back(code < 0x80 ? static_cast<char>(unit) : '\x80');
+    }
+    return scratch;
   }
 }
 

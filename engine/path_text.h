@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace nolvar {
 
@@ -18,9 +19,9 @@ std::filesystem::path JoinName(const std::filesystem::path& folder,
 
 // The bytes of a file name for the extension and time-stamp tests: the
 // name's own bytes, or on Windows one byte per UTF-16 unit with every
-// non-ASCII unit shown as 0x80.
-// Stored into `bytes`, whose storage is reused.
-void NameBytes(const std::filesystem::path& name, std::string& bytes);
+// non-ASCII unit shown as 0x80, stored in `scratch` (whose storage is
+// reused). The view lasts as long as `name` and `scratch` stay unchanged.
+std::string_view NameBytes(const std::filesystem::path& name, std::string& scratch);
 
 // The path as UTF-8 text for messages.
 std::string PathToUtf8(const std::filesystem::path& path);

@@ -1,11 +1,12 @@
 // InputFile: a regular file open for reading, as an unbuffered streambuf.
 //
 // The file is opened with the operating system's own calls (the engine makes
-// them only here and in the folder listing). The standard library can neither open a name without blocking
-// when it turns out to be a FIFO nor tell the type of what it opened, so a
-// type check before its open leaves a window in which an entry swapped for a
-// FIFO blocks the run for good, and costs a second look-up of the name. Here
-// the open never blocks, and the type checked is that of the file opened.
+// them only here and in the folder listing). The standard library can
+// neither open a name without blocking when it turns out to be a FIFO nor
+// tell the type of what it opened, so a type check before its open leaves a
+// window in which an entry swapped for a FIFO blocks the run for good, and
+// costs a second look-up of the name. Here the open never blocks, and the
+// type checked is that of the file opened.
 #pragma once
 
 #include <filesystem>

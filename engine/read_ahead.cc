@@ -34,8 +34,7 @@ ReadAhead::~ReadAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
-MeasReading ReadAhead::ReadIndex(MeasFileReader& reader,
-                                 std::filesystem::path::string_type& path,
+MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                                  std::size_t index) const {
   path.assign(prefix_).append(names_[index]->native());
   return reader.Read(path.c_str(), freq_);

@@ -49,13 +49,20 @@ TEST(MakeOutpFile, WritesHeadersBeforeTheFirstRowOnly) {
 TEST(MakeOutpFile, RepeatedValuesKeepTheirOwnText) {
   FreqTable freq;
   freq.fill(7);
-  std::string table =
-      Table(freq, {{Date1{}, Values({{0, -93.2}, {1, -93.2}, {3, -93.2}, {4, 1e20}, {5, 1e20},
-                                     {6, 0.0}, {7, -0.0}, {8, 2.5}, {9, -93.2}, {10, -93.2}})}});
-  EXPECT_NE(table.find("\r\n,,,,,,-93.2,-93.2, ,-93.2,1E+20,1E+20,0,0,2.5,-93.2,-93.2, , , , , , , , , "
-                       "\r\n"),
-            std::string::npos)
-      << table;
+  Data row = Values({{0, -93.2},
+                     {1, -93.2},
+                     {3, -93.2},
+                     {4, 1e20},
+                     {5, 1e20},
+                     {6, 0.0},
+                     {7, -0.0},
+                     {8, 2.5},
+                     {9, -93.2},
+                     {10, -93.2}});
+  std::string table = Table(freq, {{Date1{}, row}});
+  std::string want = "\r\n,,,,,,-93.2,-93.2, ,-93.2,1E+20,1E+20,0,0,2.5,-93.2,-93.2";
+  for (int i = 11; i < 20; ++i) want += ", ";
+  EXPECT_NE(table.find(want + "\r\n"), std::string::npos) << table;
 }
 
 TEST(MakeOutpFile, AllBlankSlotsGiveTwentyEmptyHeadings) {

@@ -177,7 +177,8 @@ TEST_F(EntryFaultsTest, TheReadersOpenTakesOnlyFilesAndNeverBlocks) {
         bool opened = file.Open((folder_ / name).c_str());
         char bytes[8] = {};
         std::streamsize got = opened ? file.sgetn(bytes, sizeof bytes) : 0;
-        text += (opened ? "open " : "refused ") + std::string(bytes, static_cast<std::size_t>(got)) + ";";
+        text += (opened ? "open " : "refused ") +
+                std::string(bytes, static_cast<std::size_t>(got)) + ";";
       }
       return text;
     });

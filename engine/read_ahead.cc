@@ -8,7 +8,7 @@
 namespace nolvar {
 namespace {
 // Readings a thread may hold ahead of the consumer, per job.
-constexpr std::size_t kAheadPerJob = 16;
+constexpr std::size_t kAheadPerJob = 64;
 // Files a thread claims at once.
 constexpr std::size_t kBatch = 4;
 // Times the consumer yields before it sleeps on a reading that is on its

@@ -167,8 +167,9 @@ TEST_F(ConversionTest, ReplacesAnOlderTableAndLeavesNoTemporaryFile) {
 // Reading on several threads changes nothing that can be seen: the table and
 // every report are those of the sequential run, write times carried over
 // in list order included.
+// Enough files that every job count's window of readings wraps around and fills.
 TEST_F(ConversionTest, ParallelReadingMatchesTheSequentialRun) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     std::string name = std::to_string(20110101000000LL + i) + (i % 7 == 0 ? ".xml" : ".csv");
     std::string body;
     switch (i % 5) {
@@ -192,7 +193,7 @@ TEST_F(ConversionTest, ParallelReadingMatchesTheSequentialRun) {
     if (i % 5 != 4) dir.Write(name, body);
     request.FileNames.push_back(name);
   }
-  request.EndText = "20110101000250";
+  request.EndText = "20110101001250";
   ASSERT_EQ(Run(1), RunOutcome::kDone);
   std::string sequential = ReadAll(Table());
   std::vector<std::string> sequential_calls = sink.calls;

@@ -104,11 +104,11 @@ def main():
     b_par, b_seq = results["W-B jobs=0"][0], results["W-B jobs=1"][0]
     a_par, a_seq = results["W-A jobs=0"][0], results["W-A jobs=1"][0]
     print()
-    print("W-B parallel / cat      %.2f   (target <= 1.2)" % (b_par / cat_ab))
-    print("W-B sequential / cat    %.2f   (target <= 2)" % (b_seq / cat_ab))
-    print("W-A parallel / cat      %.2f   (target <= 0.2)" % (a_par / cat_ab))
-    print("cat / W-A sequential    %.2f   (target >= 3)" % (cat_ab / a_seq))
-    print("W-B sequential/parallel %.2f   (target >= 1.6)" % (b_seq / b_par))
+    print("W-B parallel / cat      %.3f  (target <= 1.2)" % (b_par / cat_ab))
+    print("W-B sequential / cat    %.3f  (target <= 2)" % (b_seq / cat_ab))
+    print("W-A parallel / cat      %.3f  (target <= 0.2)" % (a_par / cat_ab))
+    print("cat / W-A sequential    %.3f  (target >= 3)" % (cat_ab / a_seq))
+    print("W-B sequential/parallel %.3f  (target >= 1.6)" % (b_seq / b_par))
     print("W-C peak RSS            %.1f MB (target <= 20)" % max(results["W-C jobs=0"][1], results["W-C jobs=1"][1]))
 
     if os.path.exists(args.folder_bench):

@@ -35,11 +35,12 @@ void ConsoleSink::SetProgress(float percent) {
 }
 
 void ConsoleSink::SetStatus(const std::string& text) {
+  if (!interactive_) return;  // only the bar shows the status
   // The run's status reads "k/n 処理中" or "n/n 処理完了"; the bar shows k/n.
   std::size_t blank = text.find(' ');
   counts_ = text.substr(0, blank);
   done_ = std::atoll(counts_.c_str());
-  if (interactive_ && text.empty()) ClearBar();
+  if (text.empty()) ClearBar();
 }
 
 void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*title*/) {

@@ -33,7 +33,7 @@ def main():
         subprocess.run(run_bench.cat_files(folder), check=True)
         k = r % len(args.converters)
         for conv in args.converters[k:] + args.converters[:k]:
-            cmd = [conv, "--folder", folder, "--freq=" + freqs, "--out", "compare", "--jobs", args.jobs]
+            cmd = run_bench.convert_command(conv, folder, freqs, "compare", args.jobs)
             t0 = time.perf_counter()
             subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             times[conv].append(time.perf_counter() - t0)

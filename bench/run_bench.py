@@ -58,6 +58,10 @@ def timed_rounds(commands, rounds):
     return results
 
 
+def convert_command(conv, folder, freqs, out, jobs):
+    return [conv, "--folder", folder, "--freq=" + freqs, "--out", out, "--jobs", jobs]
+
+
 def cat_files(folder):
     # One cat per 2,000 files: the cost of reading every byte once.
     return ["sh", "-c", 'cd "$1" && find . -maxdepth 1 -name "*.csv" -print0 | xargs -0 -n 2000 cat > /dev/null',
@@ -87,8 +91,7 @@ def main():
         commands["cat-" + name] = cat_files(folder)
     for w, freqs, folder in (("A", DEFAULT_FREQS, ab), ("B", SPREAD_FREQS, ab), ("C", DEFAULT_FREQS, wc)):
         for jobs in ("0", "1"):
-            commands["W-%s jobs=%s" % (w, jobs)] = [conv, "--folder", folder, "--freq=" + freqs, "--out",
-                                                     "bench-" + w, "--jobs", jobs]
+            commands["W-%s jobs=%s" % (w, jobs)] = convert_command(conv, folder, freqs, "bench-" + w, jobs)
     results = timed_rounds(commands, r)
 
     print("nproc: %d   W-A/W-B folder: 20,000 files, %.0f MB   W-C folder: 100,000 files" %

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #ifndef _WIN32
@@ -31,27 +30,14 @@ bool EndsWithFolded(const NativeString& name, const char* suffix) {
 // Compares code units as unsigned, so byte order means byte order.
 auto AsUnsigned(Unit c) { return static_cast<std::make_unsigned_t<Unit>>(c); }
 
-// The first index from `i` on at which `a` and `b` differ, or `n`, found
-// eight bytes at a time: names in one folder share long prefixes.
-std::size_t FirstDifference(const Unit* a, const Unit* b, std::size_t i, std::size_t n) {
-  constexpr std::size_t kPerWord = sizeof(std::uint64_t) / sizeof(Unit);
-  for (; i + kPerWord <= n; i += kPerWord) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) break;
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
 bool NameLess(const NativeString& a, const NativeString& b) {
   // Units that are equal as they stand are equal folded too, so only the
   // places where the names differ need folding.
   const std::size_t n = std::min(a.size(), b.size());
   bool same_case = true;
   for (std::size_t i = 0;; ++i) {
-    i = FirstDifference(a.data(), b.data(), i, n);
+    i = static_cast<std::size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
+                                 a.begin());
     if (i == n) break;
     auto fa = AsUnsigned(FoldAscii(a[i])), fb = AsUnsigned(FoldAscii(b[i]));
     if (fa != fb) return fa < fb;

@@ -199,18 +199,16 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }
 
 double ParseLeadingNumber(std::string_view text) {
-  if (text.find_first_of(" \t\n") == std::string_view::npos) {  // the usual time text
-    NumberShape shape = ScanNumber(text);
-    return shape.length == 0 ? 0.0 : ConvertScanned(text, shape);
+  std::string compact;  // only when blanks must go: time texts rarely have any
+  if (text.find_first_of(" \t\n") != std::string_view::npos) {
+    compact.reserve(text.size());
+    for (char c : text) {
+      if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
+    }
+    text = compact;
   }
-  std::string compact;
-  compact.reserve(text.size());
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n') compact.push_back(c);
-  }
-  NumberShape shape = ScanNumber(compact);
-  if (shape.length == 0) return 0.0;
-  return ConvertScanned(compact, shape);
+  NumberShape shape = ScanNumber(text);
+  return shape.length == 0 ? 0.0 : ConvertScanned(text, shape);
 }
 
 void AppendValue(std::string& out, double value) {

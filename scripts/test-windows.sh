@@ -19,6 +19,15 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
   if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
 done
 [ -n "$wine" ] || { say "Wine is missing (wine64)"; exit 1; }
+# Debian's wine64 keeps its server beside the loader, off PATH; the
+# "wineserver" there is a wrapper that makes the server exit with the last
+# program, which would undo -p below.
+wineserver=""
+for candidate in "$(dirname "$wine")/wineserver64" /usr/lib/wine/wineserver64 \
+                 "$(command -v wineserver || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wineserver=$candidate; break; fi
+done
+[ -n "$wineserver" ] || { say "Wine's server is missing (wine64)"; exit 1; }
 mkdir -p "$out"
 
 # GoogleTest from Debian's sources, built once with the same toolchain.
@@ -67,9 +76,9 @@ export WINEPREFIX=$out/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="msco
 export WINELOADER=$wine
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true' EXIT
 say "preparing the Wine prefix"
 "$wine" wineboot -i >/dev/null 2>&1 || true
 

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Cross-builds Qt for 64-bit Windows from Debian's own source of the Qt that
+# the Linux build uses, with the project's MinGW-w64 toolchain, and prints
+# the folder it is installed in.
+#
+# Only what the window and its tests need: Core, Gui, Widgets and Test, the
+# windows and offscreen platform plug-ins and the Windows styles, as shared
+# libraries. The result is kept outside the clone, in $NOLVAR_QT_WINDOWS or
+# ~/.cache/nolvar/qt-<version>-mingw64-gcc<version>, and is built only when
+# that folder lacks a finished build of the same key (Qt's version, the
+# compiler's version and this script's options), so a machine pays for it
+# once (about 25 minutes on two cores).
+#
+# Usage: scripts/build-qt-windows.sh        (prints the Qt prefix on stdout)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${NOLVAR_JOBS:-2}
+toolchain=$root/cmake/toolchain-mingw64.cmake
+say() { echo "build-qt-windows: $*" >&2; }
+
+# The host Qt is the one the Linux build uses; the Windows Qt must match it,
+# since its build runs the host's moc, rcc and uic.
+qt_version=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev | sed 's/+.*//')
+gcc_version=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+[ -n "$qt_version" ] && [ -n "$gcc_version" ] || { say "qt6-base-dev or MinGW-w64 is missing (run scripts/setup.sh)"; exit 1; }
+
+qt_features=(
+  -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
+  -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_opengl_dynamic=ON
+  -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
+  # Debian's source leaves out the Wintab headers that tablet events need.
+  -DFEATURE_tabletevent=OFF
+  # Everything from Qt's own copies, so the DLLs need nothing but Windows
+  # and the compiler's runtime.
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
+  -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF
+)
+key=$(printf '%s\n' "$qt_version" "$gcc_version" "${qt_features[@]}" | sha256sum | cut -c1-12)
+prefix=${NOLVAR_QT_WINDOWS:-$HOME/.cache/nolvar/qt-$qt_version-mingw64-gcc${gcc_version%%-*}}
+stamp=$prefix/.nolvar-build-key
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$prefix.work
+mkdir -p "$work"
+
+# Debian's source of the installed Qt, fetched through a deb-src entry.
+src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n 1)
+if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $qt_version"; then
+    say "adding Debian's source packages to apt"
+    list=/etc/apt/sources.list.d/nolvar-deb-src.sources
+    mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+    [ -n "$mirror" ] || mirror=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+    [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$mirror" | $sudo tee "$list" >/dev/null
+    $sudo apt-get update -qq
+  fi
+  say "fetching Debian's source of Qt $qt_version"
+  rm -rf "$work/src"
+  mkdir -p "$work/src"
+  (cd "$work/src" && apt-get source -qq qt6-base >/dev/null 2>&1)
+  src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
+  [ -n "$src" ] || { say "apt-get source qt6-base gave no source folder"; exit 1; }
+fi
+
+say "configuring Qt $qt_version for Windows (key $key)"
+rm -rf "$work/build" "$prefix.tmp"
+cmake -S "$src" -B "$work/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_INSTALL_PREFIX="$prefix.tmp" "${qt_features[@]}" >"$work/configure.log" 2>&1 ||
+  { tail -n 40 "$work/configure.log" >&2; say "configure failed, see $work/configure.log"; exit 1; }
+
+say "building Qt (about 1,200 steps; the log is $work/build.log)"
+start=$(date +%s)
+cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log" >&2; say "build failed, see $work/build.log"; exit 1; }
+cmake --install "$work/build" >/dev/null
+say "built in $(( $(date +%s) - start )) s"
+
+# Put the finished prefix in place in one step, then drop the work folder.
+rm -rf "$prefix"
+mv "$prefix.tmp" "$prefix"
+echo "$key" >"$stamp"
+rm -rf "$work"
+echo "$prefix"

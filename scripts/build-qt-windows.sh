@@ -9,7 +9,8 @@
 # ~/.cache/nolvar/qt-<version>-mingw64-gcc<version>, and is built only when
 # that folder lacks a finished build of the same key (Qt's version, the
 # compiler's version and this script's options), so a machine pays for it
-# once (about 25 minutes on two cores).
+# once (about 25 minutes on two cores). Qt's licence texts are kept in
+# licenses/ beside the libraries.
 #
 # Usage: scripts/build-qt-windows.sh        (prints the Qt prefix on stdout)
 set -euo pipefail
@@ -88,6 +89,20 @@ cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; say "build failed, see $work/build.log"; exit 1; }
 cmake --install "$work/build" >/dev/null
 say "built in $(( $(date +%s) - start )) s"
+
+# The licence texts travel with the libraries: Qt's own, Debian's account of
+# every file's licence, and those of the third-party code Qt builds in.
+licenses=$prefix.tmp/licenses
+mkdir -p "$licenses/3rdparty"
+cp -r "$src/LICENSES/." "$licenses/"
+cp "$src/debian/copyright" "$licenses/debian-copyright.txt"
+for dir in "$src"/src/3rdparty/*/; do
+  texts=$(find "$dir" -maxdepth 1 -type f \( -iname '*licen*' -o -iname 'copying*' \))
+  [ -n "$texts" ] || continue
+  mkdir -p "$licenses/3rdparty/$(basename "$dir")"
+  # shellcheck disable=SC2086  # one name per line, none with blanks
+  cp $texts "$licenses/3rdparty/$(basename "$dir")/"
+done
 
 # Put the finished prefix in place in one step, then drop the work folder.
 rm -rf "$prefix"

@@ -2,6 +2,7 @@
 // colour and visibility, the focus order, the title and the icon, and what
 // moves when the window is resized.
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -149,6 +150,33 @@ TEST_F(WindowTest, DesignFontFallsBackToIpaPGothic) {
   const QFontInfo used(Find<QWidget>("Convert")->font());
   EXPECT_EQ(used.family(), QStringLiteral("IPAPGothic"));
   EXPECT_TRUE(used.bold());
+}
+
+// Whether `edit` shows its whole text at once, as it does after the text
+// was set: with the cursor at the end, the text has not scrolled.
+bool ShowsWholeText(QLineEdit* edit) {
+  edit->setCursorPosition(0);
+  edit->repaint();  // the line edit scrolls when it paints
+  const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  edit->setCursorPosition(static_cast<int>(edit->text().size()));
+  edit->repaint();
+  const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  return end - start + 1 >= QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+}
+
+TEST_F(WindowTest, DesignTextsShowWhole) {
+  MakeWindow();
+  for (const Expected& e : kLayout) {
+    if (e.text == nullptr || !e.visible) continue;
+    SCOPED_TRACE(e.name);
+    QWidget* w = Find<QWidget>(e.name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      EXPECT_TRUE(ShowsWholeText(edit)) << edit->text().toStdString();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                label->contentsRect().width());
+    }
+  }
 }
 
 TEST_F(WindowTest, TabVisitsTheControlsInDesignOrder) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -72,7 +73,11 @@ inline std::unique_ptr<ModalAnswerer> AnswerMessages(std::vector<SeenMessage>& s
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    _wputenv_s(L"ProgramData", data_home_.path().c_str());
+#else
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data_home_.path().native()));
+#endif
     std::filesystem::current_path(start_.path());
   }
   void TearDown() override {
@@ -102,7 +107,7 @@ class WindowTest : public ::testing::Test {
     return data_home_.path() / "NolvarFileConvert" / "resume_(V1.30).txt";
   }
 
-  TempFolder data_home_;  // XDG_DATA_HOME: the application folder goes inside
+  TempFolder data_home_;  // XDG_DATA_HOME or ProgramData: the application folder goes inside
   TempFolder start_;      // the current directory the window starts in
   std::unique_ptr<NolvarFileConvertMain> window_;
 };

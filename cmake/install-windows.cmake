@@ -1,0 +1,40 @@
+# What a Windows user unpacks and runs: the two programs, the Qt libraries
+# and plug-ins the window loads, the compiler's runtime when it is not
+# linked in, and the licence texts of all of it. `cmake --install` lays it
+# out flat, as Windows finds DLLs beside the program and Qt finds its
+# plug-ins in platforms/ and styles/ there. scripts/package-windows.sh adds
+# the guide and makes the zip.
+find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets)  # its targets, in this scope
+install(TARGETS NolvarFileConvert nolvar-convert RUNTIME DESTINATION .)
+
+install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+        DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+if(EXISTS "${QT6_INSTALL_PREFIX}/licenses")
+  install(DIRECTORY "${QT6_INSTALL_PREFIX}/licenses/" DESTINATION licenses/Qt)
+endif()
+
+if(NOT NOLVAR_STATIC_RUNTIME)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      find_file(path_${dll} ${dll} PATHS /usr/${NOLVAR_MINGW_TRIPLE}/lib NO_DEFAULT_PATH
+                NO_CMAKE_FIND_ROOT_PATH)
+      set(path ${path_${dll}})
+    endif()
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "The compiler's runtime ${dll} is missing")
+    endif()
+    install(FILES "${path}" DESTINATION .)
+  endforeach()
+  # GCC's runtime (GPL-3 with the runtime library exception) and MinGW-w64's
+  # thread library, as Debian states their terms.
+  foreach(doc gcc-mingw-w64-base mingw-w64-common)
+    if(EXISTS /usr/share/doc/${doc}/copyright)
+      install(FILES /usr/share/doc/${doc}/copyright DESTINATION licenses/MinGW-w64
+              RENAME ${doc}.txt)
+    endif()
+  endforeach()
+endif()

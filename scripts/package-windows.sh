@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Makes dist/NolvarFileConvert-<version>-win64.zip, what a Windows user
+# downloads: one folder holding NolvarFileConvert.exe, nolvar-convert.exe,
+# the Qt libraries and plug-ins the window loads, the compiler's runtime,
+# the Japanese guide and the licence texts. Unpack it anywhere and start
+# NolvarFileConvert.exe; nothing needs installing.
+#
+# Usage: scripts/package-windows.sh [--check]
+#   --check  also tries the zip as a user would, in a Wine prefix of its own
+#            that has nothing else (not even a path to this clone): the
+#            window opens with its title on a virtual screen and writes its
+#            resume file under C:\ProgramData when closed, and nolvar-convert
+#            converts examples/sample-data to the same bytes as the Linux
+#            build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/windows-common.sh
+. "$root/scripts/windows-common.sh"
+
+check=false
+case "${1:-}" in
+  --check) check=true ;;
+  "") ;;
+  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+esac
+
+find_wine
+mkdir -p "$out"
+build_window
+
+version=$(sed -n 's/^project(NolvarFileConvert VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name=NolvarFileConvert-$version-win64
+zip=$root/dist/$name.zip
+stage=$out/package/$name
+rm -rf "$out/package"
+cmake --install "$window" --prefix "$stage" >/dev/null
+
+# The guide as a page a browser opens, with the window as Windows draws it.
+shot=$root/docs/screenshot-windows.png
+[ -f "$shot" ] || shot=$root/docs/screenshot.png
+cp "$shot" "$stage/screenshot.png"
+python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
+import re, sys, markdown
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r"\]\([^)]*screenshot[^)]*\.png\)", "](screenshot.png)", text)
+body = markdown.markdown(text, extensions=["tables", "fenced_code"])
+page = ('<!DOCTYPE html>\n<html lang="ja"><head><meta charset="utf-8">'
+        "<title>NOLVARファイル変換ユーティリティ 使い方</title></head>\n<body>\n"
+        + body + "\n</body></html>\n")
+open(sys.argv[2], "w", encoding="utf-8", newline="\r\n").write(page)
+PY
+
+mkdir -p "$root/dist"
+rm -f "$zip"
+(cd "$out/package" && cmake -E tar cf "$zip" --format=zip "$name")
+say "wrote dist/$name.zip ($(du -k "$zip" | cut -f1) KiB)"
+
+$check || exit 0
+
+# The zip in a prefix of its own: unpacked under a Japanese folder name on
+# C:, with Z: (the host's root, and with it this clone) removed.
+trial=$out/zip-check
+rm -rf "$trial"
+mkdir -p "$trial"
+export WINEPREFIX=$trial/wine
+unset WINEPATH QT_QPA_PLATFORM QT_PLUGIN_PATH
+start_wine
+rm -f "$WINEPREFIX/dosdevices/z:"
+unpacked=$WINEPREFIX/drive_c/ダウンロード
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+app=$unpacked/$name
+
+# The batch converter gives the Linux build's bytes.
+[ -x "$root/build/cli/nolvar-convert" ] || "$root/scripts/build.sh"
+cp -r "$root/examples/sample-data" "$trial/linux-data"
+cp -r "$root/examples/sample-data" "$WINEPREFIX/drive_c/sample-data"
+"$root/build/cli/nolvar-convert" --folder "$trial/linux-data" --out check >/dev/null 2>&1
+(cd "$app" && "$wine" nolvar-convert.exe --folder 'C:\sample-data' --out check >/dev/null 2>&1) ||
+  { say "nolvar-convert.exe from the zip failed"; exit 1; }
+cmp "$trial/linux-data/ConvFile/check.csv" "$WINEPREFIX/drive_c/sample-data/ConvFile/check.csv" ||
+  { say "nolvar-convert.exe from the zip wrote other bytes than the Linux build"; exit 1; }
+say "nolvar-convert.exe from the zip wrote the Linux build's table"
+
+# The window opens with its title and writes its resume file when closed.
+"$mingw_gxx" -std=c++17 -O1 -municode -static "$root/scripts/window_probe.cc" \
+  -o "$trial/window_probe.exe"
+cp "$trial/window_probe.exe" "$WINEPREFIX/drive_c/window_probe.exe"
+cat >"$trial/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+# Starts the window, lets the probe find and close it, waits for the end.
+set -uo pipefail
+wine=$1 app=$2 title=$3
+cd "$app"
+"$wine" NolvarFileConvert.exe &
+pid=$!
+"$wine" 'C:\window_probe.exe' "$title" 90
+status=$?
+[ "$status" -eq 0 ] || kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit "$status"
+SESSION
+chmod +x "$trial/session.sh"
+title="NOLVARファイル変換ユーティリティ(V1.30)"
+xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" ||
+  { say "the window from the zip did not open and close"; exit 1; }
+resume="$WINEPREFIX/drive_c/ProgramData/NolvarFileConvert/resume_(V1.30).txt"
+[ "$(tr -cd '\n' <"$resume" 2>/dev/null | wc -c)" -eq 23 ] ||
+  { say "the window from the zip wrote no resume file of 23 lines under C:\\ProgramData"; exit 1; }
+say "the window from the zip opened, closed and wrote its resume file"

@@ -1,0 +1,111 @@
+# Shared by the Windows scripts (test-windows.sh, package-windows.sh,
+# screenshot-windows.sh); sourced, not run. Expects $root (the clone) and
+# defines the cross builds' folders and the functions below.
+#
+#   out          build-win/ (or $NOLVAR_WIN_BUILD): every Windows build and
+#                Wine prefix of the clone
+#   toolchain    the MinGW-w64 toolchain file
+#   jobs         parallel build jobs ($NOLVAR_JOBS, default 2)
+
+out=${NOLVAR_WIN_BUILD:-$root/build-win}
+toolchain=$root/cmake/toolchain-mingw64.cmake
+jobs=${NOLVAR_JOBS:-2}
+mingw_gxx=x86_64-w64-mingw32-g++-posix
+
+say() { echo "$(basename "$0" .sh): $*" >&2; }
+
+# Sets $wine and $wineserver. Debian's wine64 keeps both beside each other,
+# off PATH; the "wineserver" there is a wrapper that makes the server exit
+# with the last program, which would undo a persistent server.
+find_wine() {
+  wine="" wineserver=""
+  local candidate
+  for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
+  done
+  [ -n "$wine" ] || { say "Wine is missing (wine64)"; return 1; }
+  for candidate in "$(dirname "$wine")/wineserver64" /usr/lib/wine/wineserver64 \
+                   "$(command -v wineserver || true)"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then wineserver=$candidate; break; fi
+  done
+  [ -n "$wineserver" ] || { say "Wine's server is missing (wine64)"; return 1; }
+}
+
+# Makes $WINEPREFIX a Wine prefix of its own and keeps its server up until
+# the calling script ends, without Mono or Gecko installers or debug chatter.
+start_wine() {
+  export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINELOADER=$wine WINESERVER=$wineserver
+  mkdir -p "$WINEPREFIX"
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -p
+  # shellcheck disable=SC2064  # the server of this prefix, named now
+  trap "WINEPREFIX='$WINEPREFIX' '$wineserver' -k 2>/dev/null || true; WINEPREFIX='$WINEPREFIX' '$wineserver' -w 2>/dev/null || true" EXIT
+  "$wine" wineboot -i >/dev/null 2>&1 || true
+}
+
+# GoogleTest from Debian's sources and the host's CLI11 headers, offered to
+# the cross builds as packages: sets $gtest_dir and $cli11_dir.
+prepare_test_packages() {
+  local gtest=$out/gtest
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    say "building GoogleTest for MinGW"
+    cmake -S /usr/src/googletest -B "$out/gtest-build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >/dev/null
+    cmake --build "$out/gtest-build" -j "$jobs" >/dev/null
+    cmake --install "$out/gtest-build" >/dev/null
+  fi
+  gtest_dir=$gtest/lib/cmake/GTest
+
+  # CLI11 is header-only; its own package file would add all of /usr/include.
+  local cli11=$out/cli11
+  mkdir -p "$cli11/include" "$cli11/lib/cmake/CLI11"
+  ln -sfn /usr/include/CLI "$cli11/include/CLI"
+  cat >"$cli11/lib/cmake/CLI11/CLI11Config.cmake" <<'EOF'
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include")
+EOF
+  cli11_dir=$cli11/lib/cmake/CLI11
+}
+
+# Builds the window for Windows with the Qt of scripts/build-qt-windows.sh,
+# linked to the compiler's shared runtime as Qt's DLLs are, into
+# $out/window: NolvarFileConvert.exe, nolvar-convert.exe and the window's
+# tests. Sets $qt (the Windows Qt) and $window (the build folder).
+build_window() {
+  qt=$("$root/scripts/build-qt-windows.sh")
+  window=$out/window
+  prepare_test_packages
+  # Qt's toolchain file finds Qt and its host tools, then loads ours.
+  cmake -S "$root" -B "$window" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
+    -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:-}" \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+  cmake --build "$window" -j "$jobs" --target NolvarFileConvert nolvar-convert ui_tests
+}
+
+# The compiler's runtime DLLs that Qt and the window load, one path a line.
+runtime_dlls() {
+  local dll
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    local path
+    path=$("$mingw_gxx" -print-file-name="$dll")
+    [ -f "$path" ] || path=/usr/x86_64-w64-mingw32/lib/$dll
+    [ -f "$path" ] || { say "$dll is missing from MinGW-w64"; return 1; }
+    echo "$path"
+  done
+}
+
+# A Windows path list for WINEPATH: Qt's DLLs and the compiler's runtime.
+window_winepath() {
+  local dirs=("$qt/bin") path
+  while read -r path; do dirs+=("$(dirname "$path")"); done < <(runtime_dlls)
+  local joined="" dir
+  for dir in "${dirs[@]}"; do joined+="Z:${dir//\//\\};"; done
+  echo "${joined%;}"
+}

@@ -8,7 +8,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
+#include <cmath>
 
 #include "dir_list.h"
 #include "drive_list.h"
@@ -108,6 +111,35 @@ void Paint(const ControlSpec& design, QWidget* control) {
   }
 }
 
+// The width a text box gives its text: what the style leaves inside the
+// frame, less the line edit's own margin of 2 pixels on each side.
+int TextWidth(QLineEdit* box) {
+  QStyleOptionFrame option;
+  option.initFrom(box);
+  option.rect = box->rect();
+  option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+  const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+  const QMargins margins = box->textMargins();
+  return contents.width() - margins.left() - margins.right() - 2 * 2;
+}
+
+// Where the design font is missing, its stand-in may set a design text a
+// little wider than the box (IPAPGothic's digits are wider): the control's
+// letters then close up just enough that the text shows whole, as designed.
+void FitDesignText(QWidget* control) {
+  auto* box = qobject_cast<QLineEdit*>(control);
+  auto* label = qobject_cast<QLabel*>(control);
+  const QString text = box ? box->text() : label ? label->text() : QString();
+  if (text.isEmpty()) return;
+  control->ensurePolished();
+  const int room = box ? TextWidth(box) : label->contentsRect().width();
+  const qreal overflow = QFontMetricsF(control->font()).horizontalAdvance(text) - room;
+  if (overflow <= 0) return;
+  QFont font = control->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -std::ceil(overflow * 4 / text.size()) / 4);
+  control->setFont(font);
+}
+
 }  // namespace
 
 std::map<QString, QWidget*> BuildControls(QWidget* window) {
@@ -121,6 +153,7 @@ std::map<QString, QWidget*> BuildControls(QWidget* window) {
                          Pixels(design.height));
     control->setFont(design.points > 0 ? DesignFont(design.points) : WindowFont());
     Paint(design, control);
+    if (design.points > 0) FitDesignText(control);
     control->setVisible(design.visible);
     controls[name] = control;
   }

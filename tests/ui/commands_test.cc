@@ -1,6 +1,7 @@
 // The frequency buttons, and storing and reading parameter files through
 // the file dialog.
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -92,8 +93,8 @@ TEST(SplitDirFileTest, SplitsAtTheLastSeparator) {
 // What the user saw in the parameter dialog.
 struct SeenDialog {
   QString title;
-  QString folder;
-  QString name;  // the file name box
+  QString folder;  // with the system's separators
+  QString name;    // the file name box
   QStringList filters;
   bool save = false;
   bool confirms_overwrite = true;
@@ -116,7 +117,7 @@ class ParamDialogTest : public CommandsTest {
       }
       auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       seen = {dialog->windowTitle(),
-              dialog->directory().absolutePath(),
+              QDir::toNativeSeparators(dialog->directory().absolutePath()),
               edit ? edit->text() : QString(),
               dialog->nameFilters(),
               dialog->acceptMode() == QFileDialog::AcceptSave,

@@ -111,6 +111,7 @@ TEST_F(FolderTest, SetFolderShowsAnExistingFolderOnly) {
   EXPECT_TRUE(seen.empty());
 }
 
+#ifndef _WIN32  // drive letters: windows_window_test.cc
 TEST_F(FolderTest, DriveThatVanishedIsReported) {
   // A volume that is listed and then goes away: here a folder taken for a
   // drive's mount point and then removed.
@@ -132,13 +133,14 @@ TEST_F(FolderTest, DriveThatVanishedIsReported) {
   EXPECT_EQ(window_->GetDrive(), volume.path().string());  // the chooser keeps the new drive
   EXPECT_EQ(tree_->folder(), start_.path());               // the tree keeps its folder
 }
+#endif
 
 TEST_F(FolderTest, DriveChangeShowsTheDrivesCurrentFolder) {
   std::vector<SeenMessage> seen;
   auto answer = AnswerMessages(seen);
   auto* drives = Find<DriveList>("DriveList");
   const std::string drive = drives->Drive();
-  ASSERT_EQ(drive, DriveOf(start_.path()));
+  ASSERT_EQ(DriveRoot(drive), DriveRoot(DriveOf(start_.path())));  // (Windows adds the label)
 
   // Choosing the drive the folder lies on again keeps the folder, as the
   // drive's current folder, instead of going to the drive's root.

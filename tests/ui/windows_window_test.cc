@@ -152,6 +152,39 @@ TEST_F(WindowsWindowTest, ComingBackToTheFirstDriveShowsItsFolderAgain) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(WindowsWindowTest, ADriveThatVanishedIsReported) {
+  // A letter mapped to a folder, as subst does, whose folder then goes: a
+  // drive that is listed but cannot be shown.
+  TempFolder target;
+  std::wstring device;
+  for (wchar_t letter = L'Y'; letter > L'D' && device.empty(); --letter) {
+    const std::wstring name{letter, L':'};
+    if ((GetLogicalDrives() & (1u << (letter - L'A'))) == 0 &&
+        DefineDosDeviceW(0, name.c_str(), target.path().c_str())) {
+      device = name;
+    }
+  }
+  if (device.empty()) GTEST_SKIP() << "no drive letter can be mapped here";
+  drives_->Refresh();
+  const QString caption = QString::fromStdWString(device).toLower();
+  const int row = drives_->findText(caption, Qt::MatchStartsWith);
+  std::error_code ec;
+  std::filesystem::remove_all(target.path(), ec);
+  std::vector<SeenMessage> seen;
+  if (row >= 0) {
+    auto answer = AnswerMessages(seen);
+    drives_->setCurrentIndex(row);  // as the user picks it from the list
+  }
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, device.c_str(), nullptr);
+  ASSERT_GE(row, 0) << "the mapped drive is not listed";
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, QString::fromUtf8("ドライバ確認"));
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("ドライバがありません！"));
+  EXPECT_TRUE(drives_->currentText().startsWith(caption));  // the chooser keeps the new drive
+  EXPECT_EQ(tree_->folder(), start_.path());                // the tree keeps its folder
+}
+
 TEST_F(WindowsWindowTest, AJapaneseDataFolderConverts) {
   const std::filesystem::path folder = start_.path() / U8(u8"測定データ");
   PutFile(folder / U8(u8"20110102030405_測定.csv"), Meas("2011,01,02,03,04,05", "1.5"));

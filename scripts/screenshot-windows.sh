@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Opens the Windows build of the window under Wine, with Windows' own
+# platform plug-in, on a virtual X screen, and saves
+# docs/screenshot-windows.png: the window's client area, pixel for pixel
+# comparable with docs/screenshot.png from the Linux build.
+#
+# The window starts in examples/sample-data, in a Wine prefix of its own
+# (build-win/screenshot), so no resume file of anybody's is read or written.
+# Wine has none of Windows' fonts: its stand-in for the dialog font Tahoma is
+# DejaVu Sans, the Linux build's window font, so that the window reads as it
+# does there; the design font "ＭＳ Ｐゴシック" falls back to IPAPGothic inside
+# the program, as on Linux.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/windows-common.sh
+. "$root/scripts/windows-common.sh"
+
+find_wine
+mkdir -p "$out"
+build_window
+
+shots=$out/screenshot
+rm -rf "$shots"
+mkdir -p "$shots"
+export WINEPREFIX=$shots/wine
+unset QT_QPA_PLATFORM QT_PLUGIN_PATH
+start_wine
+"$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /t REG_SZ \
+  /d 'DejaVu Sans' /f >/dev/null 2>&1
+WINEPATH=$(window_winepath)
+export WINEPATH
+
+g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$shots/grab_screen" \
+  $(pkg-config --cflags --libs Qt6Gui)
+cp -r "$root/examples/sample-data" "$shots/sample-data"
+
+cat >"$shots/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -euo pipefail
+wine=$1 exe=$2 data=$3 out=$4 grab=$5
+cd "$data"
+"$wine" "$exe" &
+pid=$!
+status=0
+QT_QPA_PLATFORM=xcb "$grab" "$out" || status=$?
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+exit "$status"
+SESSION
+chmod +x "$shots/session.sh"
+
+# Without a window manager Wine draws no frame and the window's client area
+# fills this screen of its size from the top left corner.
+xvfb-run -a -s "-screen 0 567x488x24 -dpi 96" \
+  "$shots/session.sh" "$wine" "$window/app/NolvarFileConvert.exe" "$shots/sample-data" \
+  "$root/docs/screenshot-windows.png" "$shots/grab_screen"
+echo "wrote $root/docs/screenshot-windows.png"

@@ -58,13 +58,21 @@ export NOLVAR_TEST_DRIVE=t: NOLVAR_TEST_LABELLED_DRIVE="u: [NOLVAR]"
 # The window's programs find Qt's DLLs and the compiler's runtime here.
 WINEPATH=$(window_winepath)
 export WINEPATH
+# Qt's offscreen platform takes its fonts from one folder: the fonts the
+# Linux build draws with. Wine hands no QT_* variable from Linux to a
+# Windows program, so the variable goes into the prefix's environment.
+rm -rf "$out/fonts"
+mkdir -p "$out/fonts"
+cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf \
+  "$out/fonts/"
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "Z:${out//\//\\}\\fonts" /f >/dev/null 2>&1
 
 # "cli" and "differential" are Python scripts that run the converter as a
 # host program; the Windows converter is covered by the windows tests.
 host_only='^(cli|differential)$'
 ctest_args=(--output-on-failure -j "$jobs" --timeout 120)
 engine_tests=(--test-dir "$build" -E "$host_only")
-window_tests=(--test-dir "$window" -L window)
+window_tests=(--test-dir "$window" -L '^window$')
 
 say "tests in the English locale (code page 1252)"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${ctest_args[@]}" "${engine_tests[@]}"
@@ -73,6 +81,10 @@ LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
 say "Windows and window tests in the Japanese locale (code page 932)"
 LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${engine_tests[@]}" -L windows
 LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
+
+say "the layout tests again with Windows' own platform plug-in, drawn by Wine on a virtual screen"
+LANG=C.UTF-8 LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+  "$wine" "$window/tests/ui/ui_tests.exe" -platform windows --gtest_filter='WindowTest.*'
 
 say "the zip, as a user unpacks and runs it"
 "$root/scripts/package-windows.sh" --check

@@ -178,20 +178,22 @@ void NolvarFileConvertMain::SetFreqText(int i, const std::string& text) {
 std::filesystem::path NolvarFileConvertMain::FolderOnDrive(const std::string& drive) const {
   const std::filesystem::path root = DriveRoot(drive);
   if (root.empty()) return {};
+  // The process keeps one current folder per drive: its current directory
+  // when that lies on the drive, else the folder last shown there, else
+  // the system's current folder of the drive (Windows keeps one for a
+  // drive the program was started with), else the drive's root.
+  const std::string key = DriveOf(root);
   std::error_code ec;
-#ifdef _WIN32
-  // "x:" alone names the process's current folder on drive x.
-  std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
-  return ec ? root : here;
-#else
-  // As with drive letters, the process keeps one current folder per drive:
-  // its current directory when that lies on the drive, else the folder
-  // last shown there, else the drive's root.
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  if (!ec && DriveOf(cwd) == drive) return cwd;
-  auto it = folder_on_drive_.find(drive);
-  return it != folder_on_drive_.end() ? it->second : root;
+  if (!ec && DriveOf(cwd) == key) return cwd;
+  auto it = folder_on_drive_.find(key);
+  if (it != folder_on_drive_.end()) return it->second;
+#ifdef _WIN32
+  // "x:" alone names the system's current folder on drive x.
+  std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
+  if (!ec) return here;
 #endif
+  return root;
 }
 
 void NolvarFileConvertMain::DriveChange() {

@@ -77,7 +77,11 @@ TEST(SplitDirFileTest, SplitsAtTheLastSeparator) {
   const Case cases[] = {
       {"C:\\data\\params.TXT", "C:\\data", "params.TXT"},
       {"C:\\params.txt", "C:", "params.txt"},  // a file at a drive's root
+#ifdef _WIN32
+      {"/home/u/p.txt", "kept dir", "kept file"},  // "/" is no separator here
+#else
       {"/home/u/p.txt", "/home/u", "p.txt"},
+#endif
       {"/home/u\\odd\\p.txt", "/home/u\\odd", "p.txt"},
       {"noseparator.txt", "kept dir", "kept file"},  // both keep their values
   };

@@ -1,5 +1,6 @@
-// Runs the window tests inside one QApplication (QT_QPA_PLATFORM=offscreen
-// comes from CTest). Listing the tests needs no display.
+// Runs the window tests inside one QApplication (CTest passes
+// "-platform offscreen", which QApplication takes from the arguments).
+// Listing the tests needs no display.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "drive_list.h"
 #include "drive_text.h"
 #include "file_list.h"
+#include "qt_path.h"
 #include "window_fixture.h"
 
 namespace nolvar::testing {
@@ -149,7 +150,7 @@ TEST_F(OpenTest, ClosingWritesTheResumeFile) {
       Find<QLineEdit>("FreqText(3)")->setText(QString::fromUtf8("１ 2"));
       expected[2] = std::string(kDefaultStartText) + ",20200101000000";
       expected[3 + 19] = "";
-      expected[3 + 3] = "１ 2";
+      expected[3 + 3] = NarrowFromQString(QString::fromUtf8("１ 2"));  // as the system encodes it
     }
     window_->close();
     EXPECT_EQ(ReadAll(ResumePath()), Join(expected));

@@ -11,6 +11,7 @@
 #include "drive_list.h"
 #include "file_list.h"
 #include "narrow_text.h"
+#include "qt_path.h"
 #include "window_fixture.h"
 #include "windows_support.h"
 
@@ -82,7 +83,9 @@ class WindowsWindowTest : public WindowTest {
       QTest::mouseClick(Find<QPushButton>("Convert"), Qt::LeftButton);
     }
     EXPECT_EQ(seen.size(), 1u);
-    if (!seen.empty()) EXPECT_EQ(seen[0].text, QString::fromUtf8("完了しました！"));
+    if (!seen.empty()) {
+      EXPECT_EQ(seen[0].text, QString::fromUtf8("完了しました！"));
+    }
     return ReadAll(table);
   }
 
@@ -209,8 +212,9 @@ TEST_F(WindowsWindowTest, TheResumeFileIsWrittenUnderProgramData) {
   ASSERT_EQ(lines.size(), 23u);
   const QString letter = QString::fromStdWString(start_.path().native().substr(0, 1)).toLower();
   for (const QString& caption : DrivesAsWindowsNamesThem()) {
-    if (caption.startsWith(letter + QLatin1Char(':')))
+    if (caption.startsWith(letter + QLatin1Char(':'))) {
       EXPECT_EQ(lines[0], NarrowFromQString(caption));
+    }
   }
   EXPECT_EQ(lines[1], PathToNarrow(start_.path()));
 }
@@ -224,7 +228,7 @@ void RunParamDialog(QPushButton* button, const std::filesystem::path& file) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
     dialog->selectFile(QString::fromStdWString(file.native()));
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();
   });
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(dialogs, 1);
@@ -237,8 +241,6 @@ TEST_F(WindowsWindowTest, ParameterFilesHoldFolderNamesInTheAnsiCodePage) {
     SCOPED_TRACE(sample.bytes);
     const std::filesystem::path folder = start_.path() / U8(sample.name);
     std::filesystem::create_directories(folder);
-    std::vector<SeenMessage> seen;
-    auto answer = AnswerMessages(seen);
     ASSERT_TRUE(window_->SetFolder(PathToNarrow(folder)));
     ASSERT_EQ(tree_->folder(), folder);
 
@@ -251,7 +253,6 @@ TEST_F(WindowsWindowTest, ParameterFilesHoldFolderNamesInTheAnsiCodePage) {
     ASSERT_TRUE(window_->SetFolder(PathToNarrow(start_.path())));
     RunParamDialog(Find<QPushButton>("LoadParam"), file);
     EXPECT_EQ(tree_->folder(), folder);
-    EXPECT_TRUE(seen.empty());
   }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Opens the Windows build of the window under Wine, with Windows' own
 # platform plug-in, on a virtual X screen, and saves
-# docs/screenshot-windows.png: the window's client area, pixel for pixel
-# comparable with docs/screenshot.png from the Linux build.
+# docs/screenshot-windows.png: the window's client area (567 x 488), pixel
+# for pixel comparable with docs/screenshot.png from the Linux build.
 #
 # The window starts in examples/sample-data, in a Wine prefix of its own
 # (build-win/screenshot), so no resume file of anybody's is read or written.
@@ -27,6 +27,9 @@ unset QT_QPA_PLATFORM QT_PLUGIN_PATH
 start_wine
 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /t REG_SZ \
   /d 'DejaVu Sans' /f >/dev/null 2>&1
+# Smoothed text, as Windows and the Linux build draw it.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /t REG_SZ /d 2 /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f >/dev/null 2>&1
 WINEPATH=$(window_winepath)
 export WINEPATH
 
@@ -42,16 +45,19 @@ cd "$data"
 "$wine" "$exe" &
 pid=$!
 status=0
-QT_QPA_PLATFORM=xcb "$grab" "$out" || status=$?
+QT_QPA_PLATFORM=xcb "$grab" "$out" --window || status=$?
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 exit "$status"
 SESSION
 chmod +x "$shots/session.sh"
 
-# Without a window manager Wine draws no frame and the window's client area
-# fills this screen of its size from the top left corner.
-xvfb-run -a -s "-screen 0 567x488x24 -dpi 96" \
+# Without a window manager Wine draws no frame: what stands out from the
+# bare screen is the client area.
+xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
   "$shots/session.sh" "$wine" "$window/app/NolvarFileConvert.exe" "$shots/sample-data" \
   "$root/docs/screenshot-windows.png" "$shots/grab_screen"
+size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
+  "$root/docs/screenshot-windows.png")
+[ "$size" = 567x488 ] || { say "the window's client area is $size, not 567x488"; exit 1; }
 echo "wrote $root/docs/screenshot-windows.png"

@@ -34,12 +34,14 @@ zip=$root/dist/$name.zip
 stage=$out/package/$name
 rm -rf "$out/package"
 cmake --install "$window" --prefix "$stage" >/dev/null
+# No debugging symbols (they are most of libstdc++'s DLL).
+find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # The guide as a page a browser opens, with the window as Windows draws it.
 shot=$root/docs/screenshot-windows.png
 [ -f "$shot" ] || shot=$root/docs/screenshot.png
 cp "$shot" "$stage/screenshot.png"
-python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
+/usr/bin/python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
 import re, sys, markdown
 text = open(sys.argv[1], encoding="utf-8").read()
 text = re.sub(r"\]\([^)]*screenshot[^)]*\.png\)", "](screenshot.png)", text)

@@ -57,7 +57,7 @@ chmod +x "$shots/session.sh"
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
   "$shots/session.sh" "$wine" "$window/app/NolvarFileConvert.exe" "$shots/sample-data" \
   "$root/docs/screenshot-windows.png" "$shots/grab_screen"
-size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
+size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
   "$root/docs/screenshot-windows.png")
 [ "$size" = 567x488 ] || { say "the window's client area is $size, not 567x488"; exit 1; }
 echo "wrote $root/docs/screenshot-windows.png"

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic xvfb xauth
   python3 python3-pandas python3-markdown time
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix wine64 locales
+  g++-mingw-w64-x86-64-posix wine64 locales dpkg-dev
 )
 
 missing=()

@@ -76,3 +76,5 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/sample-data/
         DESTINATION ${nolvar_docdir}/sample-data
         FILES_MATCHING PATTERN "*.csv"
         PATTERN "ConvFile" EXCLUDE)
+
+include(${CMAKE_CURRENT_LIST_DIR}/package-deb.cmake)

@@ -20,7 +20,7 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DNOLVAR_BUILD_UI=ON -DNOLVAR_BUILD_TESTS=OFF -DNOLVAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2
+cmake --build "$build" -j2 >&2
 
 rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
@@ -31,5 +31,5 @@ deb=$dist/$(basename "${debs[0]}")
 mv -f "${debs[0]}" "$deb"
 
 say "lintian $deb"
-lintian --fail-on error,warning --info --display-info "$deb" >&2
+lintian --fail-on error,warning --display-info "$deb" >&2
 echo "$deb"

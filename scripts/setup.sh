@@ -10,7 +10,7 @@ packages=(
   python3 python3-pandas time
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 locales
-  dpkg-dev lintian debootstrap desktop-file-utils libxcb1-dev
+  dpkg-dev lintian debootstrap mount desktop-file-utils libxcb1-dev
 )
 
 missing=()

@@ -62,6 +62,9 @@ if(TARGET NolvarFileConvert)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icon.png
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/32x32/apps
           RENAME ${NOLVAR_PACKAGE_NAME}.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/icon-256.png
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps
+          RENAME ${NOLVAR_PACKAGE_NAME}.png)
 endif()
 
 # The guide keeps its link to ../screenshot.png.

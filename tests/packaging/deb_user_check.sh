@@ -44,7 +44,7 @@ apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 for program in nolvar-convert NolvarFileConvert; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
 done
-for file in /usr/share/applications/$pkg.desktop /usr/share/icons/hicolor/32x32/apps/$pkg.png \
+for file in /usr/share/applications/$pkg.desktop /usr/share/icons/hicolor/{32x32,256x256}/apps/$pkg.png \
   /usr/share/man/man1/nolvar-convert.1.gz /usr/share/man/ja/man1/nolvar-convert.1.gz \
   $doc/ja/guide.md $doc/sample-data/20110708100000.csv; do
   [ -f "$file" ] || fail "$file is missing"

@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+# xvfb-run opens the window on a machine without a display.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xvfb)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The first line is the synopsis, the rest the extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -34,8 +34,27 @@ say "package $deb ($(stat -c %s "$deb") bytes) built and lintian-clean in $((SEC
 [ "${NOLVAR_DEB_INSTALL_TEST:-1}" != 0 ] || skip "NOLVAR_DEB_INSTALL_TEST=0"
 [ "$(id -u)" -eq 0 ] || skip "it needs root (debootstrap, chroot, mounts)"
 command -v debootstrap >/dev/null || skip "debootstrap is missing (scripts/setup.sh installs it)"
-unshare --mount --pid --fork --mount-proc true 2>/dev/null ||
-  skip "this system does not let us mount in a namespace of our own (a container without CAP_SYS_ADMIN?)"
+
+# Mounts are made in a mount namespace of our own and must not show outside
+# it. unshare makes them private; in a chroot it cannot ("/" is no mount
+# point there), which is fine only where mounts do not propagate anyway. A
+# probe mount tells which, and whether we may mount at all.
+propagation=""
+probe=$(mktemp -d /var/tmp/nolvar-deb-probe.XXXXXX)
+for mode in private unchanged; do
+  unshare --mount --propagation "$mode" mount -t tmpfs nolvar-probe "$probe" 2>/dev/null || continue
+  if grep -qF " $probe " /proc/self/mountinfo; then
+    umount "$probe" || say "cannot unmount the probe $probe"
+    continue
+  fi
+  propagation=$mode
+  break
+done
+rmdir "$probe" 2>/dev/null || true
+[ -n "$propagation" ] ||
+  skip "this system does not let us mount in a namespace of our own without the mounts showing" \
+    "outside it (a container without CAP_SYS_ADMIN, or a chroot with shared mounts?)"
+ns=(unshare --mount --propagation "$propagation" --pid --fork --kill-child)
 
 # The Debian mirror this machine uses (deb822 or one-line sources).
 mirror=$({ sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources
@@ -51,8 +70,7 @@ if [ ! -f "$base/.complete" ]; then
   say "bootstrapping a minimal Debian 12 into $base (once; log $base.log)"
   step=$SECONDS
   rm -rf "$base"
-  unshare --mount --pid --fork --kill-child \
-    debootstrap --variant=minbase bookworm "$base" "$mirror" >"$base.log" 2>&1 ||
+  "${ns[@]}" debootstrap --variant=minbase bookworm "$base" "$mirror" >"$base.log" 2>&1 ||
     { say "debootstrap failed, see $base.log"; exit 1; }
   # The archive this machine builds against, security updates included.
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -104,8 +122,8 @@ chroot "$fresh" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
 say "installing, using and removing the package in a fresh Debian 12 (log $build/test-deb.log)"
 step=$SECONDS
 status=0
-timeout --kill-after=10 "$limit" unshare --mount --pid --fork --kill-child --mount-proc \
-  bash -c "$inside" inside "$stage" "$base" >"$build/test-deb.log" 2>&1 || status=$?
+timeout --kill-after=10 "$limit" "${ns[@]}" bash -c "$inside" inside "$stage" "$base" \
+  >"$build/test-deb.log" 2>&1 || status=$?
 grep '^deb-check: \|^  ' "$build/test-deb.log" >&2 || true
 [ "$status" -ne 124 ] || say "stopped after $limit s"
 [ "$status" -eq 0 ] || { say "FAILED (status $status); see $build/test-deb.log"; exit 1; }

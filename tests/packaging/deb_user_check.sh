@@ -40,7 +40,7 @@ export DEBIAN_FRONTEND=noninteractive
 step "apt-get install $(basename "$deb") (Depends only)"
 apt-get update -qq
 before=$(dpkg-query -W | wc -l)
-apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+(cd "$here" && apt-get install -y -qq --no-install-recommends "./$(basename "$deb")" >/dev/null)
 for program in nolvar-convert NolvarFileConvert; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
 done

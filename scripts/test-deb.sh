@@ -9,10 +9,11 @@
 # and the right to mount; where one of them is missing, or with
 # NOLVAR_DEB_INSTALL_TEST=0, that test is skipped with a line saying why.
 # It runs in a mount and PID namespace of its own, so no mount and no
-# process outlives it, and its copy of the system lives in memory.
+# process outlives it; its copy of the system lives in memory (on disk,
+# deleted afterwards, when less than 2 GB of memory is free).
 #
 # The base system is bootstrapped once into $NOLVAR_DEB_BASE (default
-# /var/tmp/nolvar-deb-bookworm, about 300 MB) and copied for every run.
+# /var/tmp/nolvar-deb-bookworm, about 210 MB) and copied for every run.
 # The log of the last run is build-deb/test-deb.log.
 #
 # Usage: scripts/test-deb.sh
@@ -104,12 +105,15 @@ g++ -std=c++20 -O1 -Wall -Wextra "$root/tests/packaging/x_window.cc" -o "$stage/
   -lxcb
 chmod -R a+rX "$stage/deb-check"
 
-# Inside the namespace: a copy of the base system in memory (a disk copy
-# is slow to delete, and this one vanishes with the namespace), /dev and
-# /proc, then the test as root in the chroot.
+# Inside the namespace: a copy of the base system, /dev and /proc, then the
+# test as root in the chroot. The copy (about 700 MB at its largest) is kept
+# in memory where there is room: it vanishes with the namespace, and a copy
+# on disk is slow to delete.
+memory=$(sed -n 's/^MemAvailable: *\([0-9]*\) kB/\1/p' /proc/meminfo)
+in_memory=$((${memory:-0} >= 2 * 1024 * 1024))
 inside='set -e
-stage=$1 base=$2 fresh=$1/root
-mount -t tmpfs -o size=4g,mode=755 nolvar-deb "$fresh"
+stage=$1 base=$2 in_memory=$3 fresh=$1/root
+[ "$in_memory" = 0 ] || mount -t tmpfs -o size=4g,mode=755 nolvar-deb "$fresh"
 cp -a "$base/." "$fresh/"
 cp /etc/resolv.conf "$fresh/etc/"
 cp -a "$stage/deb-check" "$fresh/tmp/"
@@ -122,7 +126,7 @@ chroot "$fresh" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
 say "installing, using and removing the package in a fresh Debian 12 (log $build/test-deb.log)"
 step=$SECONDS
 status=0
-timeout --kill-after=10 "$limit" "${ns[@]}" bash -c "$inside" inside "$stage" "$base" \
+timeout --kill-after=10 "$limit" "${ns[@]}" bash -c "$inside" inside "$stage" "$base" "$in_memory" \
   >"$build/test-deb.log" 2>&1 || status=$?
 grep '^deb-check: \|^  ' "$build/test-deb.log" >&2 || true
 [ "$status" -ne 124 ] || say "stopped after $limit s"

@@ -27,12 +27,15 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
   if (!HasDisplay()) {
     std::fputs(
-        "NolvarFileConvert: no display; start it with xvfb-run, or convert with "
-        "build/cli/nolvar-convert\n",
+        "NolvarFileConvert: no display; start it under a virtual one with xvfb-run, or "
+        "convert without a window with nolvar-convert (in a build tree, "
+        "build/cli/nolvar-convert)\n",
         stderr);
     return 1;
   }
   QApplication app(argc, argv);
+  // Desktops find the menu entry, and with it the icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("nolvar-file-convert"));
   nolvar::InstallFontSubstitutes();
   nolvar::NolvarFileConvertMain window;
   window.Open();

@@ -1,6 +1,8 @@
 // Draws the program's icon: 32 x 32 pixels, 16 colours (grey levels), all
 // opaque, three lines of black lettering on white: "NOLVAR", "ファイル",
-// "変換". Writes <out>/icon.png and <out>/icon.ico (4 bits per pixel).
+// "変換". Writes <out>/icon.png and <out>/icon.ico (4 bits per pixel), and
+// the same drawing at 256 x 256 in smooth greys, <out>/icon-256.png, for
+// desktops that show large icons.
 //
 // Usage: make_icon <out-folder>   (see make_icon.sh)
 #include <QFile>
@@ -88,6 +90,19 @@ QByteArray IcoOf(const QImage& image) {
   return out;
 }
 
+// The lettering in black on white at `scale` times 32 x 32 pixels.
+QImage Draw(int scale) {
+  QImage grey(kSize * scale, kSize * scale, QImage::Format_RGB32);
+  grey.fill(Qt::white);
+  QPainter painter(&grey);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
+  DrawLine(painter, QStringLiteral("NOLVAR"), QRectF(1, 1, 30, 8));
+  DrawLine(painter, QString::fromUtf8("ファイル"), QRectF(1, 11.5, 30, 8.5));
+  DrawLine(painter, QString::fromUtf8("変換"), QRectF(3, 22, 26, 9));
+  return grey;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,15 +111,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_icon <out-folder>\n");
     return 2;
   }
-  QImage grey(kSize, kSize, QImage::Format_RGB32);
-  grey.fill(Qt::white);
-  {
-    QPainter painter(&grey);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawLine(painter, QStringLiteral("NOLVAR"), QRectF(1, 1, 30, 8));
-    DrawLine(painter, QString::fromUtf8("ファイル"), QRectF(1, 11.5, 30, 8.5));
-    DrawLine(painter, QString::fromUtf8("変換"), QRectF(3, 22, 26, 9));
-  }
+  const QImage grey = Draw(1);
   QImage icon(kSize, kSize, QImage::Format_Indexed8);
   icon.setColorCount(kLevels);
   for (int i = 0; i < kLevels; ++i) icon.setColor(i, qRgb(i * 17, i * 17, i * 17));
@@ -117,8 +124,9 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QFile ico(out + QStringLiteral("/icon.ico"));
+  const QImage large = Draw(8).convertToFormat(QImage::Format_Grayscale8);
   if (!icon.save(out + QStringLiteral("/icon.png")) || !ico.open(QIODevice::WriteOnly) ||
-      ico.write(IcoOf(icon)) < 0) {
+      ico.write(IcoOf(icon)) < 0 || !large.save(out + QStringLiteral("/icon-256.png"))) {
     std::fprintf(stderr, "make_icon: cannot write into %s\n", argv[1]);
     return 1;
   }

@@ -10,4 +10,4 @@ trap 'rm -rf "$tmp"' EXIT
 g++ -std=c++17 -O1 -fPIC "$root/scripts/make_icon.cc" -o "$tmp/make_icon" \
   $(pkg-config --cflags --libs Qt6Gui)
 QT_QPA_PLATFORM=offscreen "$tmp/make_icon" "$root/app"
-echo "wrote $root/app/icon.png and $root/app/icon.ico"
+echo "wrote $root/app/icon.png, icon.ico and icon-256.png"

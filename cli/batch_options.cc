@@ -1,9 +1,9 @@
-#include "batch_options.h"
+#include "cli/batch_options.h"
 
 #include <system_error>
 
-#include "drive_text.h"
-#include "narrow_text.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
 
 namespace nolvar {
 

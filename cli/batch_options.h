@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "param_view.h"
+#include "params/param_view.h"
 
 namespace nolvar {
 

@@ -1,4 +1,4 @@
-#include "console_sink.h"
+#include "cli/console_sink.h"
 
 #include <cstdlib>
 

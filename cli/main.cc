@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "batch_options.h"
-#include "console_sink.h"
-#include "conversion.h"
-#include "defaults.h"
-#include "folder_listing.h"
-#include "param_file.h"
-#include "path_text.h"
+#include "cli/batch_options.h"
+#include "cli/console_sink.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "engine/folder_listing.h"
+#include "engine/path_text.h"
+#include "params/param_file.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "engine/atomic_file.h"
 
 #include <random>
 #include <system_error>

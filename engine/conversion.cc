@@ -1,14 +1,14 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <thread>
 
-#include "numbers.h"
-#include "path_text.h"
-#include "read_ahead.h"
-#include "table_writer.h"
+#include "engine/numbers.h"
+#include "engine/path_text.h"
+#include "engine/read_ahead.h"
+#include "engine/table_writer.h"
 
 namespace nolvar {
 namespace {

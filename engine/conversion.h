@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "meas_types.h"
-#include "progress_sink.h"
+#include "engine/meas_types.h"
+#include "engine/progress_sink.h"
 
 namespace nolvar {
 

@@ -1,4 +1,4 @@
-#include "input_file.h"
+#include "engine/input_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "meas_reader.h"
+#include "engine/meas_reader.h"
 
 #include <array>
 #include <bitset>
 
-#include "input_file.h"
-#include "numbers.h"
-#include "text_lines.h"
+#include "engine/input_file.h"
+#include "engine/numbers.h"
+#include "engine/text_lines.h"
 
 namespace nolvar {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "meas_types.h"
+#include "engine/meas_types.h"
 
 namespace nolvar {
 

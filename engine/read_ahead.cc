@@ -1,9 +1,9 @@
-#include "read_ahead.h"
+#include "engine/read_ahead.h"
 
 #include <algorithm>
 #include <array>
 
-#include "path_text.h"
+#include "engine/path_text.h"
 
 namespace nolvar {
 namespace {

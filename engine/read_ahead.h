@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "meas_reader.h"
+#include "engine/meas_reader.h"
 
 namespace nolvar {
 

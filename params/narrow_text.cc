@@ -1,4 +1,4 @@
-#include "narrow_text.h"
+#include "params/narrow_text.h"
 
 #ifdef _WIN32
 // Parameter and resume files hold paths in the ANSI code page, the one the

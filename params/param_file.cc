@@ -1,13 +1,13 @@
-#include "param_file.h"
+#include "params/param_file.h"
 
 #include <array>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
-#include "meas_reader.h"
-#include "text_lines.h"
+#include "engine/atomic_file.h"
+#include "engine/meas_reader.h"
+#include "engine/text_lines.h"
 
 namespace nolvar {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "param_view.h"
+#include "params/param_view.h"
 
 namespace nolvar {
 

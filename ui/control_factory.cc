@@ -1,4 +1,4 @@
-#include "control_factory.h"
+#include "ui/control_factory.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -10,11 +10,11 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "layout_table.h"
-#include "ui_fonts.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/layout_table.h"
+#include "ui/ui_fonts.h"
 
 namespace nolvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "drive_list.h"
+#include "ui/drive_list.h"
 
 #include <QDir>
 #include <QSignalBlocker>
@@ -7,9 +7,9 @@
 #include <cctype>
 #include <vector>
 
-#include "drive_text.h"
-#include "narrow_text.h"
-#include "qt_path.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 namespace {

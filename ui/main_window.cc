@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -10,19 +10,19 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app_folder.h"
-#include "control_factory.h"
-#include "conversion.h"
-#include "defaults.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "drive_text.h"
-#include "file_list.h"
-#include "layout_table.h"
-#include "message_box.h"
-#include "narrow_text.h"
-#include "param_file.h"
-#include "qt_path.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "params/app_folder.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
+#include "params/param_file.h"
+#include "ui/control_factory.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/layout_table.h"
+#include "ui/message_box.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 namespace {

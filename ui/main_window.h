@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "param_view.h"
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
+#include "params/param_view.h"
 
 class QFileDialog;
 class QLabel;

@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-#include "main_window.h"
-#include "param_file.h"
-#include "qt_path.h"
-#include "split_dir_file.h"
+#include "params/param_file.h"
+#include "ui/main_window.h"
+#include "ui/qt_path.h"
+#include "ui/split_dir_file.h"
 
 namespace nolvar {
 

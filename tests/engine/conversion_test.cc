@@ -1,9 +1,9 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "defaults.h"
-#include "recording_sink.h"
+#include "engine/defaults.h"
+#include "tests/support/recording_sink.h"
 
 namespace nolvar {
 namespace {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording_sink.h"
+#include "tests/support/recording_sink.h"
 
 namespace nolvar::testing {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "conversion.h"
-#include "fault_support.h"
-#include "folder_listing.h"
+#include "engine/conversion.h"
+#include "engine/folder_listing.h"
+#include "tests/faults/fault_support.h"
 
 namespace nolvar {
 namespace {

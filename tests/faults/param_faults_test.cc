@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
-#include "app_folder.h"
-#include "fake_param_view.h"
-#include "fault_support.h"
-#include "param_file.h"
+#include "params/app_folder.h"
+#include "params/param_file.h"
+#include "tests/faults/fault_support.h"
+#include "tests/params/fake_param_view.h"
 
 namespace nolvar {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
 
 namespace nolvar::testing {
 

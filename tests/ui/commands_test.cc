@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <optional>
 
-#include "dir_list.h"
-#include "split_dir_file.h"
-#include "window_fixture.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/dir_list.h"
+#include "ui/split_dir_file.h"
 
 namespace nolvar::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "window_fixture.h"
+#include "tests/ui/window_fixture.h"
 
 namespace nolvar::testing {
 namespace {

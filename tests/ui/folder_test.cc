@@ -1,10 +1,10 @@
 // Choosing the data folder: the folder tree, the drive chooser, and their
 // failure messages.
-#include "dir_list.h"
-#include "drive_list.h"
-#include "drive_text.h"
-#include "file_list.h"
-#include "window_fixture.h"
+#include "params/drive_text.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
 
 namespace nolvar::testing {
 namespace {

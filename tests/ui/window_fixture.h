@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
-#include "recording_sink.h"
+#include "tests/support/recording_sink.h"
+#include "ui/main_window.h"
 
 namespace nolvar::testing {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "narrow_text.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "params/narrow_text.h"
+#include "tests/support/recording_sink.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {

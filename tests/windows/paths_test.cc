@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "conversion.h"
-#include "defaults.h"
-#include "drive_text.h"
-#include "folder_listing.h"
-#include "path_text.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "engine/folder_listing.h"
+#include "engine/path_text.h"
+#include "params/drive_text.h"
+#include "tests/support/recording_sink.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {

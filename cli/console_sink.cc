@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/error_text.h"
+#include "engine/path_text.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -55,6 +58,14 @@ void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*titl
   }
   std::fprintf(err_, "nolvar-convert: %s\n", line.c_str());
   std::fflush(err_);
+}
+
+void ConsoleSink::ShowFailure(const std::string& what, const std::filesystem::path& path,
+                              const std::error_code& reason, const std::string& title) {
+  std::string text = what + " " + PathToUtf8(path);
+  if (reason) text += ": " + ErrorText(reason);
+  ShowMessage(text, title);
+  if (HeldByAnotherProgram(reason)) ShowMessage(kCloseElsewhereAndRetry, title);
 }
 
 void ConsoleSink::DrawBar(bool force) {

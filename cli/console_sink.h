@@ -20,6 +20,10 @@ class ConsoleSink : public ProgressSink {
   void SetProgress(float percent) override;
   void SetStatus(const std::string& text) override;
   void ShowMessage(const std::string& text, const std::string& title) override;
+  // "<what> <path>: <reason>" on one line, and the line that asks to close
+  // the table in another program where that is the reason.
+  void ShowFailure(const std::string& what, const std::filesystem::path& path,
+                   const std::error_code& reason, const std::string& title) override;
 
  private:
   void DrawBar(bool force);

@@ -11,6 +11,7 @@
 #include "cli/console_sink.h"
 #include "engine/conversion.h"
 #include "engine/defaults.h"
+#include "engine/error_text.h"
 #include "engine/folder_listing.h"
 #include "engine/path_text.h"
 #include "params/param_file.h"
@@ -172,8 +173,9 @@ int Run(int argc, char** argv) {
     Say("フォルダがありません！");
     return kExitFailed;
   }
-  if (!args.save_params.empty() && !WriteParamFile(ArgPath(args.save_params), view)) {
-    Say("パラメタファイルを格納できません！ " + args.save_params);
+  std::error_code reason;
+  if (!args.save_params.empty() && !WriteParamFile(ArgPath(args.save_params), view, reason)) {
+    Say("パラメタファイルを格納できません！ " + args.save_params + ": " + ErrorText(reason));
     return kExitFailed;
   }
 

@@ -37,9 +37,10 @@ Step StepFor(const std::filesystem::path& name, double start, double end, std::s
 
 // Ends a run that got past its checks without a table: the button comes
 // back before the message, and progress and status are cleared after it.
-RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesystem::path& path) {
+RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesystem::path& path,
+                const std::error_code& reason) {
   sink.SetConvertEnabled(true);
-  sink.ShowMessage(what + "\n" + PathToUtf8(path), kFileTitle);
+  sink.ShowFailure(what, path, reason, kFileTitle);
   sink.SetProgress(0);
   sink.SetStatus("");
   return RunOutcome::kFailed;
@@ -96,7 +97,8 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   // Only ConvFile itself is made; a folder inside the output name must exist.
   std::filesystem::create_directory(JoinName(request.DataFolder, kTableFolder), ec);
   TableFile table;
-  if (!table.Open(out_path)) return Fail(sink, "出力ファイルを作成できません！", out_path);
+  if (!table.Open(out_path))
+    return Fail(sink, "出力ファイルを作成できません！", out_path, table.error());
 
   // Which entries are read is known from the names alone, so reading ahead
   // opens exactly the files the loop below takes.
@@ -130,12 +132,12 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
     if (!reading.found) continue;
     MakeOutpFile(table, datacounter, freq, date1, reading.data);
     ++datacounter;
-    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   }
 
   sink.SetProgress(100);
   sink.SetStatus(total + "/" + total + " 処理完了");
-  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   sink.SetConvertEnabled(true);
   sink.ShowMessage("完了しました！", kFileTitle);
   sink.SetProgress(0);

@@ -18,9 +18,12 @@ constexpr std::size_t kMaxLine = 1 << 20;
 
 }  // namespace
 
-bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::error_code& reason) {
   AtomicFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    reason = file.error();
+    return false;
+  }
   auto line = [&](const std::string& text) {
     file.Write(text);
     file.Write("\r\n");
@@ -29,7 +32,14 @@ bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
   line(view.GetFolder());
   line(view.GetTimeText(0) + "," + view.GetTimeText(1));
   for (int i = 0; i < 20; ++i) line(view.GetFreqText(i));
-  return file.Commit();
+  const bool written = file.Commit();
+  reason = file.error();
+  return written;
+}
+
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+  std::error_code reason;
+  return WriteParamFile(path, view, reason);
 }
 
 void ReadParamFile(const std::filesystem::path& path, ParamView& view) {

@@ -2,16 +2,24 @@
 // program holds open stay as they were, and the refusal says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/atomic_file.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "engine/error_text.h"
+#include "engine/path_text.h"
 #include "tests/support/recording_sink.h"
 #include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {
 
+using testing::Meas;
 using testing::ReadAll;
+using testing::RecordingSink;
+using testing::RunConverter;
 using testing::TempFolder;
 
 bool Replace(const std::filesystem::path& path, std::error_code& reason) {
@@ -51,8 +59,61 @@ TEST(Replace, AFileHeldOpenElsewhereIsNotReplaced) {
   EXPECT_EQ(ReadAll(path), "older");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
+  // Taken open after the temporary file was made: the move is refused.
+  AtomicFile file;
+  ASSERT_TRUE(file.Open(path));
+  file.Write("newer");
+  held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(file.error(), std::error_code(ERROR_SHARING_VIOLATION, std::system_category()));
+  CloseHandle(held);
+  EXPECT_EQ(ReadAll(path), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
   ASSERT_TRUE(Replace(path, reason)) << reason.message();  // closed, it is replaced
   EXPECT_EQ(ReadAll(path), "newer");
+}
+
+// The table is open in a spreadsheet, a program of its own: the window and
+// the batch converter ask to close it there and convert again.
+TEST(Replace, ATableHeldOpenElsewhereAsksToCloseItThere) {
+  TempFolder dir;
+  const std::filesystem::path folder = dir.path() / "data";
+  dir.Write("data/20110102030405.csv", Meas("2011,01,02,03,04,05", "1.5"));
+  dir.Write("data/ConvFile/out.csv", "older");
+  const std::filesystem::path table = folder / "ConvFile" / "out.csv";
+  HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string reason =
+      ErrorText(std::error_code(ERROR_SHARING_VIOLATION, std::system_category()));
+  ASSERT_FALSE(reason.empty());
+
+  auto run =
+      RunConverter({L"--folder", folder.native(), L"--freq", L"5", L"--out", L"out"}, dir.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "nolvar-convert: 出力ファイルを作成できません！ " + PathToUtf8(table) + ": " +
+                         reason + "\r\nnolvar-convert: " + kCloseElsewhereAndRetry + "\r\n");
+
+  ConvertRequest request;
+  request.StartText = kDefaultStartText;
+  request.EndText = kDefaultEndText;
+  request.FreqTexts[0] = "5";
+  request.OutName = "out";
+  request.DataFolder = folder;
+  request.FileNames = {"20110102030405.csv"};
+  RecordingSink sink;
+  EXPECT_EQ(RunConversion(request, sink), RunOutcome::kFailed);
+  EXPECT_TRUE(std::find(sink.calls.begin(), sink.calls.end(),
+                        "message 出力ファイルを作成できません！\n" + PathToUtf8(table) + "\n" +
+                            kCloseElsewhereAndRetry + " | ファイル変換") != sink.calls.end())
+      << ::testing::PrintToString(sink.calls);
+
+  CloseHandle(held);
+  EXPECT_EQ(ReadAll(table), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "ConvFile"), {}), 1);
 }
 
 }  // namespace

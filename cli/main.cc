@@ -196,6 +196,19 @@ int Run(int argc, char** argv) {
   return kExitDone;
 }
 
+// Run, with any exception that reaches it (no memory) turned into a message
+// and a failure.
+int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    Say(std::string("変換を中止しました！: ") + e.what());
+  } catch (...) {
+    Say("変換を中止しました！");
+  }
+  return kExitFailed;
+}
+
 }  // namespace
 }  // namespace nolvar
 
@@ -283,10 +296,10 @@ int main() {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    status = nolvar::Run(static_cast<int>(args.size()), argv.data());
+    status = nolvar::RunGuarded(static_cast<int>(args.size()), argv.data());
   }
   return status;
 }
 #else
-int main(int argc, char** argv) { return nolvar::Run(argc, argv); }
+int main(int argc, char** argv) { return nolvar::RunGuarded(argc, argv); }
 #endif

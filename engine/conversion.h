@@ -24,7 +24,8 @@ struct ConvertRequest {
 
 struct RunOptions {
   // Threads that read measurement files; 0 means one per hardware thread,
-  // 1 reads on the calling thread. The result never depends on it.
+  // 1 reads on the calling thread; never more than one per file read, nor
+  // than 64. The result never depends on it.
   unsigned jobs = 0;
 };
 
@@ -37,7 +38,8 @@ enum class RunOutcome {
 // Runs the whole conversion on the calling thread and returns when the
 // closing message has been closed. The table goes to
 // DataFolder/ConvFile/<OutName>.csv and replaces an older table only when
-// it is complete.
+// it is complete. An exception (no memory) leaves it with the temporary
+// table removed and the older table as it was.
 RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
                          const RunOptions& options = {});
 

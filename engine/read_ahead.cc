@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 
 #include "engine/path_text.h"
 
@@ -9,6 +10,9 @@ namespace nolvar {
 namespace {
 // Readings a thread may hold ahead of the consumer, per job.
 constexpr std::size_t kAheadPerJob = 64;
+// More reading threads than this gain nothing on any disk and only cost
+// memory, whatever the caller asks for.
+constexpr unsigned kMaxJobs = 64;
 // Files a thread claims at once.
 constexpr std::size_t kBatch = 4;
 // Times the consumer yields before it sleeps on a reading that is on its
@@ -20,9 +24,17 @@ ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      unsigned jobs)
     : prefix_(FolderPrefix(folder)), names_(std::move(names)), freq_(freq) {
-  if (jobs <= 1 || names_.size() < 2) return;
+  // No more jobs than files, nor than the ceiling.
+  jobs = static_cast<unsigned>(std::min<std::size_t>({jobs, names_.size(), kMaxJobs}));
+  if (jobs <= 1) return;
   window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
-  for (unsigned i = 1; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+  for (unsigned i = 1; i < jobs; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // the system has no more threads to give: the started ones read
+    }
+  }
 }
 
 ReadAhead::~ReadAhead() {

@@ -19,9 +19,12 @@ namespace nolvar {
 // themselves in folders of 100,000 files). `jobs` readers share
 // the list: jobs - 1 threads and the caller of Take(), which, rather than
 // wait for the reading it needs, reads the next file no thread has taken
-// yet; one job reads everything on the calling thread. Only the listed files are opened, each
-// once, and at most a small window of readings waits ahead of the
-// consumer, so memory does not grow with the list.
+// yet; one job reads everything on the calling thread. `jobs` is cut to
+// the number of names and to a ceiling of 64, and when the system cannot
+// start a thread the threads already started share the list. Only the
+// listed files are opened, each once, and at most a small window of
+// readings waits ahead of the consumer, so memory does not grow with the
+// list.
 class ReadAhead {
  public:
   ReadAhead(const std::filesystem::path& folder, std::vector<const std::filesystem::path*> names,

@@ -39,11 +39,13 @@ struct ChildResult {
 };
 
 // Runs `argv` (argv[0] is the program) with extra environment entries
-// ("NAME=value"), killing it after `limit`. Its output goes through files,
-// so a child that writes much never blocks on a pipe.
+// ("NAME=value"), killing it after `limit`; `in_child` runs in the child
+// just before the program starts (to set a resource limit). Its output goes
+// through files, so a child that writes much never blocks on a pipe.
 inline ChildResult RunChild(const std::vector<std::string>& argv,
                             std::chrono::seconds limit = std::chrono::seconds(120),
-                            const std::vector<std::string>& env = {}) {
+                            const std::vector<std::string>& env = {},
+                            const std::function<void()>& in_child = {}) {
   TempFolder io;
   const std::filesystem::path out_path = io.path() / "out", err_path = io.path() / "err";
   std::fflush(nullptr);
@@ -54,6 +56,7 @@ inline ChildResult RunChild(const std::vector<std::string>& argv,
     dup2(out, 1);
     dup2(err, 2);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (in_child) in_child();
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -86,9 +89,10 @@ inline ChildResult RunChild(const std::vector<std::string>& argv,
 // The batch converter built beside these tests.
 inline ChildResult RunConvert(std::vector<std::string> args,
                               std::chrono::seconds limit = std::chrono::seconds(120),
-                              const std::vector<std::string>& env = {}) {
+                              const std::vector<std::string>& env = {},
+                              const std::function<void()>& in_child = {}) {
   args.insert(args.begin(), NOLVAR_CONVERT);
-  return RunChild(args, limit, env);
+  return RunChild(args, limit, env, in_child);
 }
 
 // A tmpfs mounted on a fresh folder for the life of the object. Mounting

@@ -9,6 +9,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/console_sink.h"
+#include "cli/interrupt.h"
 #include "engine/conversion.h"
 #include "engine/defaults.h"
 #include "engine/error_text.h"
@@ -289,6 +290,9 @@ class Utf8Console {
 }  // namespace nolvar
 
 int main() {
+  // Before the console's code page is switched: that switch's own handler,
+  // set later, runs first and restores the code page.
+  nolvar::EndCleanlyWhenStopped();
   int status;
   {
     nolvar::Utf8Console console;
@@ -301,5 +305,8 @@ int main() {
   return status;
 }
 #else
-int main(int argc, char** argv) { return nolvar::RunGuarded(argc, argv); }
+int main(int argc, char** argv) {
+  nolvar::EndCleanlyWhenStopped();
+  return nolvar::RunGuarded(argc, argv);
+}
 #endif

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -35,6 +37,26 @@ std::string RandomToken() {
 std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
   return target.parent_path() / (".nolvar-" + RandomToken() + ".tmp");
 }
+
+// The temporary files that exist in this process. Each is created, moved
+// into place or removed under the lock together with its entry here, so
+// that the list always names exactly the files there are.
+struct Temporaries {
+  std::mutex mu;
+  std::vector<std::filesystem::path> paths;
+
+  void Forget(const std::filesystem::path& path) {
+    auto it = std::find(paths.begin(), paths.end(), path);
+    if (it != paths.end()) paths.erase(it);
+  }
+};
+
+Temporaries& Registry() {
+  static Temporaries* registry = new Temporaries;  // outlives every thread
+  return *registry;
+}
+
+bool RemoveFile(const std::filesystem::path& path);
 
 #ifdef _WIN32
 
@@ -120,8 +142,13 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
     }
   }
   temp_path_ = TempPathBeside(target_);
-  HANDLE h = CreateFileW(temp_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h;
+  {
+    std::lock_guard lock(Registry().mu);
+    h = CreateFileW(temp_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) Registry().paths.push_back(temp_path_);
+  }
   if (h == INVALID_HANDLE_VALUE) {
     temp_path_.clear();
     Fail(LastError());
@@ -159,12 +186,20 @@ bool AtomicFile::Commit() {
   }
   if (!error_) {
     // Write-through: the move is on the disk when it returns.
-    if (MoveFileExW(temp_path_.c_str(), target_.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    std::error_code reason;
+    {
+      std::lock_guard lock(Registry().mu);
+      if (MoveFileExW(temp_path_.c_str(), target_.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Registry().Forget(temp_path_);
+      } else {
+        reason = LastError();
+      }
+    }
+    if (!reason) {
       temp_path_.clear();
       return true;
     }
-    std::error_code reason = LastError();
     // Replacing a file that another program holds open is refused as
     // access denied; the sharing violation says why.
     if (reason.value() == ERROR_ACCESS_DENIED) {
@@ -182,11 +217,12 @@ void AtomicFile::Discard() {
     CloseHandle(handle_);
     handle_ = nullptr;
   }
-  if (!temp_path_.empty()) {
-    DeleteFileW(temp_path_.c_str());
-    temp_path_.clear();
-  }
+  RemoveTemporary();
 }
+
+namespace {
+bool RemoveFile(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
+}  // namespace
 
 #else
 
@@ -233,7 +269,12 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
   }
   temp_path_ = TempPathBeside(target_);
   const mode_t mode = exists ? (older.st_mode & 07777) : 0666;
-  int fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  int fd;
+  {
+    std::lock_guard lock(Registry().mu);
+    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) Registry().paths.push_back(temp_path_);
+  }
   if (fd < 0) {
     temp_path_.clear();
     Fail(LastError());
@@ -281,7 +322,14 @@ bool AtomicFile::Commit() {
     if (::close(fd_) != 0 && !error_) Fail(LastError());
     fd_ = -1;
   }
-  if (!error_ && ::rename(temp_path_.c_str(), target_.c_str()) != 0) Fail(LastError());
+  if (!error_) {
+    std::lock_guard lock(Registry().mu);
+    if (::rename(temp_path_.c_str(), target_.c_str()) == 0) {
+      Registry().Forget(temp_path_);
+    } else {
+      Fail(LastError());
+    }
+  }
   if (error_) {
     Discard();
     return false;
@@ -303,11 +351,12 @@ void AtomicFile::Discard() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temp_path_.empty()) {
-    ::unlink(temp_path_.c_str());
-    temp_path_.clear();
-  }
+  RemoveTemporary();
 }
+
+namespace {
+bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+}  // namespace
 
 #endif
 
@@ -315,6 +364,21 @@ void AtomicFile::Write(std::string_view bytes) {
   if (!ok()) return;
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushAt) FlushBuffer();
+}
+
+void AtomicFile::RemoveTemporary() {
+  if (temp_path_.empty()) return;
+  std::lock_guard lock(Registry().mu);
+  RemoveFile(temp_path_);
+  Registry().Forget(temp_path_);
+  temp_path_.clear();
+}
+
+void AtomicFile::AbandonAll() {
+  Temporaries& registry = Registry();
+  registry.mu.lock();  // never unlocked: the process is about to end
+  for (const std::filesystem::path& path : registry.paths) RemoveFile(path);
+  registry.paths.clear();
 }
 
 void AtomicFile::Fail(std::error_code reason) {

@@ -54,10 +54,18 @@ class AtomicFile {
   // REQUIRES: Open() succeeded.
   bool Commit();
 
+  // Removes the temporary file of every AtomicFile of the process that has
+  // not been committed, and from then on blocks any AtomicFile that would
+  // create, move or remove one: for a process that is being stopped (Ctrl+C)
+  // and ends right after. Safe to call from any thread, but not from a
+  // signal handler.
+  static void AbandonAll();
+
  private:
   bool FlushBuffer();
   void Fail(std::error_code reason);
   void Discard();
+  void RemoveTemporary();
 
   std::filesystem::path target_;     // the file replaced: final_path, links followed
   std::filesystem::path temp_path_;  // empty when there is no temporary file

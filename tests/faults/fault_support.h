@@ -38,52 +38,74 @@ struct ChildResult {
   std::string out, err;
 };
 
-// Runs `argv` (argv[0] is the program) with extra environment entries
-// ("NAME=value"), killing it after `limit`; `in_child` runs in the child
-// just before the program starts (to set a resource limit). Its output goes
+// A child process that runs `argv` (argv[0] is the program) with extra
+// environment entries ("NAME=value"); `in_child` runs in the child just
+// before the program starts (to set a resource limit). Its output goes
 // through files, so a child that writes much never blocks on a pipe.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                 const std::function<void()>& in_child = {}) {
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      int out = open(OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      if (in_child) in_child();
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Waits for the child to end, killing it after `limit`.
+  ChildResult Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    ChildResult r;
+    int status = 0;
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        wait4(pid_, &status, 0, &usage);
+        r.timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    r.peak_rss_kb = usage.ru_maxrss;
+    r.out = ReadAll(OutPath());
+    r.err = ReadAll(ErrPath());
+    return r;
+  }
+
+ private:
+  std::filesystem::path OutPath() const { return io_.path() / "out"; }
+  std::filesystem::path ErrPath() const { return io_.path() / "err"; }
+
+  TempFolder io_;
+  pid_t pid_;
+};
+
+// Runs a Child to its end, killing it after `limit`.
 inline ChildResult RunChild(const std::vector<std::string>& argv,
                             std::chrono::seconds limit = std::chrono::seconds(120),
                             const std::vector<std::string>& env = {},
                             const std::function<void()>& in_child = {}) {
-  TempFolder io;
-  const std::filesystem::path out_path = io.path() / "out", err_path = io.path() / "err";
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (in_child) in_child();
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  ChildResult r;
-  int status = 0;
-  struct rusage usage {};
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      r.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  r.peak_rss_kb = usage.ru_maxrss;
-  r.out = ReadAll(out_path);
-  r.err = ReadAll(err_path);
-  return r;
+  return Child(argv, env, in_child).Wait(limit);
 }
 
 // The batch converter built beside these tests.

@@ -2,7 +2,9 @@
 // reading threads than the system gives, a user who stops the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/faults/fault_support.h"
 
@@ -61,6 +63,59 @@ TEST(RunFaults, MoreJobsThanTheSystemGivesConvertTheSameTable) {
   EXPECT_EQ(r.err, "nolvar-convert: 完了しました！\n");
   EXPECT_EQ(ReadAll(table), expected);
   EXPECT_EQ(NamesIn(dir.path() / "ConvFile"), std::vector<std::string>{"out.csv"});
+}
+
+// The temporary files in `folder` (".nolvar-*.tmp").
+std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind(".nolvar-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// Stopped while it reads (here in a 4 GiB file without a line end, all
+// holes), the converter removes its temporary table, says so and ends with
+// 128 + the signal; the older table stays as it was. A kill that cannot be
+// caught leaves the temporary file, which the next run passes over.
+TEST(RunFaults, AStoppedRunLeavesTheOlderTableAndNoTemporaryFile) {
+  TempFolder dir;
+  dir.Write("20110101000000.csv", Meas("2011,01,01,00,00,00", "5,1.5,0\r\n"));
+  std::filesystem::resize_file(dir.Write("20110101000001.csv", ""), std::uintmax_t{4} << 30);
+  const std::filesystem::path conv = dir.path() / "ConvFile";
+  const std::string kOlder = "older table\r\n";
+  const struct {
+    int signal;
+    int exit_code;  // -1: killed
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    dir.Write("ConvFile/out.csv", kOlder);
+    Child child({NOLVAR_CONVERT, "--folder", dir.path().string(), "--freq", "5", "--out", "out"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Temporaries(conv).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Temporaries(conv).size(), 1u) << "the run never made its temporary table";
+    kill(child.pid(), c.signal);
+    ChildResult r = child.Wait();
+    EXPECT_EQ(ReadAll(conv / "out.csv"), kOlder);
+    EXPECT_EQ(r.out, "");
+    if (c.exit_code < 0) {
+      EXPECT_EQ(r.signal, SIGKILL);
+      EXPECT_EQ(Temporaries(conv).size(), 1u);
+    } else {
+      EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+      EXPECT_EQ(r.err, "nolvar-convert: 中断しました！\n");
+      EXPECT_TRUE(Temporaries(conv).empty());
+    }
+  }
+  // A run after the kill converts as usual and leaves the stray file alone.
+  std::filesystem::remove(dir.path() / "20110101000001.csv");
+  ChildResult r = RunConvert({"--folder", dir.path().string(), "--freq", "5", "--out", "out"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(ReadAll(conv / "out.csv"), kOlder);
+  EXPECT_EQ(Temporaries(conv).size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/atomic_file.h"
-#include "engine/meas_reader.h"
+#include "engine/splitters.h"
 #include "engine/text_lines.h"
 
 namespace nolvar {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/meas_types.h"
 #include "params/param_view.h"
 
 namespace nolvar {
@@ -15,7 +16,7 @@ struct BatchOptions {
   std::string drive;  // as a parameter file names it; empty until known
   std::string start;
   std::string end;
-  std::array<std::string, 20> freq;
+  FreqBoxes freq;
   std::filesystem::path out_name;
   unsigned jobs = 0;
 };

@@ -48,14 +48,14 @@ std::filesystem::path ArgPath(const std::string& arg) {
 #endif
 }
 
-// Splits the --freq list into the 20 boxes: an empty item is a blank box,
-// missing items are blank boxes. Returns false for more than 20 items.
-bool SplitFreqList(const std::string& list, std::array<std::string, 20>& boxes) {
+// Splits the --freq list into the boxes: an empty item is a blank box,
+// missing items are blank boxes. Returns false for more items than boxes.
+bool SplitFreqList(const std::string& list, FreqBoxes& boxes) {
   boxes.fill("");
   std::size_t begin = 0;
   for (int i = 0;; ++i) {
     std::size_t comma = list.find(',', begin);
-    if (i == 20) return false;
+    if (i == kFreqSlots) return false;
     boxes[i] = list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
     if (comma == std::string::npos) return true;
     begin = comma + 1;

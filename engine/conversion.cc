@@ -55,7 +55,7 @@ std::filesystem::path TablePath(const std::filesystem::path& data_folder,
   return path;
 }
 
-int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq) {
+int BuildFreqTable(const FreqBoxes& texts, FreqTable& freq) {
   std::int32_t high = -1000000000, low = 1000000000;
   for (int i = 0; i < kFreqSlots; ++i) {
     if (texts[i].empty() || texts[i] == " ") {

@@ -16,7 +16,7 @@ namespace nolvar {
 struct ConvertRequest {
   std::string StartText;                         // start time text (YYYYMMDDhhmmss)
   std::string EndText;                           // end time text
-  std::array<std::string, 20> FreqTexts;         // the 20 frequency boxes, in box order
+  FreqBoxes FreqTexts;                           // the frequency boxes, in box order
   std::filesystem::path OutName;                 // base name of the table, without ".csv"
   std::filesystem::path DataFolder;              // the folder of the measurement files
   std::vector<std::filesystem::path> FileNames;  // bare names, in listed order
@@ -47,9 +47,9 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name);
 
-// Builds the frequency table from the 20 box texts: a blank box ("" or " ")
+// Builds the frequency table from the box texts: a blank box ("" or " ")
 // gives -1. Returns the index of the first box that is not a 32-bit number,
 // or -1 when every box is blank or a number.
-int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq);
+int BuildFreqTable(const FreqBoxes& texts, FreqTable& freq);
 
 }  // namespace nolvar

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/atomic_file.h"
+#include "engine/meas_types.h"
 #include "engine/splitters.h"
 #include "engine/text_lines.h"
 
@@ -31,7 +32,7 @@ bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::err
   line(view.GetDrive());
   line(view.GetFolder());
   line(view.GetTimeText(0) + "," + view.GetTimeText(1));
-  for (int i = 0; i < 20; ++i) line(view.GetFreqText(i));
+  for (int i = 0; i < kFreqSlots; ++i) line(view.GetFreqText(i));
   const bool written = file.Commit();
   reason = file.error();
   return written;
@@ -63,7 +64,7 @@ void ReadParamFile(const std::filesystem::path& path, ParamView& view) {
   Get_Items(line, times);
   view.SetTimeText(0, times[0]);
   view.SetTimeText(1, times[1]);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < kFreqSlots; ++i) {
     if (!next(line)) return;
     view.SetFreqText(i, line);
   }

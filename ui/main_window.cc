@@ -53,8 +53,8 @@ NolvarFileConvertMain::NolvarFileConvertMain(QWidget* parent) : QWidget(parent) 
   for (int k = 0; k < 2; ++k) {
     start_date_[k] = qobject_cast<QLineEdit*>(controls_.at(Indexed("StartDate", k)));
   }
-  const std::array<std::string, 20> freq_defaults = DefaultFreqTexts();
-  for (int i = 0; i < 20; ++i) {
+  const FreqBoxes freq_defaults = DefaultFreqTexts();
+  for (int i = 0; i < kFreqSlots; ++i) {
     freq_text_[i] = qobject_cast<QLineEdit*>(controls_.at(Indexed("FreqText", i)));
     freq_text_[i]->setText(QString::fromUtf8(freq_defaults[i]));
   }
@@ -228,7 +228,7 @@ void NolvarFileConvertMain::OnConvert() {
   ConvertRequest request;
   request.StartText = GetTimeText(0);
   request.EndText = GetTimeText(1);
-  for (int i = 0; i < 20; ++i) request.FreqTexts[i] = GetFreqText(i);
+  for (int i = 0; i < kFreqSlots; ++i) request.FreqTexts[i] = GetFreqText(i);
   request.OutName = PathFromQString(output_file_->text());
   request.DataFolder = dir_list_->folder();
   request.FileNames = file_list_->names();

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "engine/meas_types.h"
 #include "engine/progress_sink.h"
 #include "params/param_view.h"
 
@@ -101,7 +102,7 @@ class NolvarFileConvertMain : public QWidget, public ProgressSink, public ParamV
 
   std::map<QString, QWidget*> controls_;
   std::array<QLineEdit*, 2> start_date_;
-  std::array<QLineEdit*, 20> freq_text_;
+  std::array<QLineEdit*, kFreqSlots> freq_text_;
   QLineEdit* output_file_;
   QPushButton* convert_;
   DriveList* drive_list_;

@@ -14,7 +14,7 @@
 namespace nolvar {
 
 void NolvarFileConvertMain::OnFreqDefault() {
-  for (int i = 0; i < 20; ++i) freq_text_[i]->setText(QString::number(i * 1000000));
+  for (int i = 0; i < kFreqSlots; ++i) freq_text_[i]->setText(QString::number(i * 1000000));
 }
 
 void NolvarFileConvertMain::OnAllPaste() {

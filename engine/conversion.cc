@@ -122,6 +122,7 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
     char count[24];
     status.assign(count, std::to_chars(count, count + sizeof count, k).ptr);
     status.append("/").append(total).append(" 処理中");
+    sink.SetEntry(k, n);
     sink.SetStatus(status);
     sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
     Step step = steps[k - 1];
@@ -136,6 +137,7 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   }
 
   sink.SetProgress(100);
+  sink.SetEntry(n, n);
   sink.SetStatus(total + "/" + total + " 処理完了");
   if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   sink.SetConvertEnabled(true);

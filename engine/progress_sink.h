@@ -1,6 +1,7 @@
 // ProgressSink: how a conversion run reports back to its front end.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,6 +26,11 @@ class ProgressSink {
   virtual void SetProgress(float percent) = 0;
   // Sets the status text.
   virtual void SetStatus(const std::string& text) = 0;
+  // Tells that the run has reached entry k of the n listed, just before the
+  // status text that says so ("k/n 処理中", and "n/n 処理完了" at the end),
+  // for a front end that shows the counts in its own way. By default it
+  // does nothing: the window shows the status text.
+  virtual void SetEntry(std::size_t /*k*/, std::size_t /*n*/) {}
   // Shows a message with a title and one OK button; returns when it is closed.
   virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 

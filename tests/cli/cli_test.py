@@ -143,6 +143,34 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((got, out), (2, ""))
 
 
+def run_on_terminal(*args):
+    """Runs the tool with stderr on a pseudo-terminal; returns its status and what the terminal got."""
+    master, slave = os.openpty()
+    p = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closed with the tool's end
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    return p.wait(timeout=120), shown.decode(errors="replace")
+
+
+class Terminal(unittest.TestCase):
+    def test_progress_bar_counts_the_entries(self):
+        d = sample_folder()
+        code, shown = run_on_terminal("--folder", d.path)
+        self.assertEqual(code, 0, shown)
+        self.assertIn("[" + "#" * 30 + "] 3/3 ", shown)  # the last draw: every entry, whole bar
+        self.assertIn(" files/s", shown)
+        self.assertIn("\r\nnolvar-convert: 完了しました！\r\n", shown)  # on a line of its own
+
+
 class Information(unittest.TestCase):
     def test_help_is_japanese_and_version_is_the_tag(self):
         code, out, _ = run("--help")

@@ -1,8 +1,10 @@
 """End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 TOOL = None  # set from the command line
@@ -178,6 +180,22 @@ class Information(unittest.TestCase):
         self.assertIn("--folder", out)
         self.assertIn("測定ファイルのフォルダ", out)
         self.assertEqual(run("--version")[:2], (0, "(V1.30)\n"))
+
+
+    def test_help_lines_up_in_a_terminal(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+
+        def width(text):  # columns in a terminal: wide East Asian characters take two
+            return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+        options = [line for line in out.splitlines() if line.startswith("  -")]
+        self.assertEqual(len(options), 10)
+        columns = set()
+        for line in options:
+            name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()
+            columns.add(width(name))
+        self.assertEqual(len(columns), 1, out)  # every description starts in the same column
 
 
 class ParameterFiles(unittest.TestCase):

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

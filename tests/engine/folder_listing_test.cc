@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

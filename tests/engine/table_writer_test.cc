@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/conversion.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

@@ -20,14 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar::testing {
-
-// A measurement file: a header, a write-time line, the data section.
-inline std::string Meas(const std::string& time_fields, const std::string& data_lines) {
-  return "Model,NOLVAR\r\nWrite," + time_fields + "\r\n[DATA]\r\nFreq(kHz),Level\r\n" + data_lines;
-}
 
 // What a finished (or killed) child process left.
 struct ChildResult {

@@ -16,7 +16,7 @@
 #include "engine/atomic_file.h"
 #include "params/param_file.h"
 #include "tests/params/fake_param_view.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

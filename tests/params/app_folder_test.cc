@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "params/drive_text.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/params/fake_param_view.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

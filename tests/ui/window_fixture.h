@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 #include "ui/main_window.h"
 
 namespace nolvar::testing {

@@ -8,7 +8,7 @@
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 #include "tests/windows/windows_support.h"
 
 namespace nolvar {

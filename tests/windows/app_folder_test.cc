@@ -6,7 +6,7 @@
 
 #include "params/app_folder.h"
 #include "params/drive_text.h"
-#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 #include "tests/windows/windows_support.h"
 
 namespace nolvar {

@@ -10,7 +10,9 @@
 #include "engine/defaults.h"
 #include "engine/error_text.h"
 #include "engine/path_text.h"
+#include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 #include "tests/windows/windows_support.h"
 
 namespace nolvar {
@@ -81,7 +83,7 @@ TEST(Replace, AFileHeldOpenElsewhereIsNotReplaced) {
 TEST(Replace, ATableHeldOpenElsewhereAsksToCloseItThere) {
   TempFolder dir;
   const std::filesystem::path folder = dir.path() / "data";
-  dir.Write("data/20110102030405.csv", Meas("2011,01,02,03,04,05", "1.5"));
+  dir.Write("data/20110102030405.csv", Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
   dir.Write("data/ConvFile/out.csv", "older");
   const std::filesystem::path table = folder / "ConvFile" / "out.csv";
   HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

@@ -43,12 +43,6 @@ inline std::vector<Sample> SamplesOfThisCodePage() {
   return samples;
 }
 
-// A measurement file written at `time` ("2011,01,02,03,04,05") holding the
-// value `level` at 5 kHz.
-inline std::string Meas(const std::string& time, const std::string& level) {
-  return "Model,NOLVAR\r\nWrite," + time + "\r\n[DATA]\r\nFreq(kHz),Level\r\n5," + level + ",0\r\n";
-}
-
 // The table the converter writes for measurement files of Meas() and the
 // single box "5": header lines, then one row per file.
 inline std::string Table(const std::vector<std::string>& rows) {

@@ -160,22 +160,12 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
   return true;
 }
 
-bool AtomicFile::FlushBuffer() {
-  if (!ok()) return false;
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
-  while (left > 0) {
-    DWORD wrote = 0;
-    DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 30));
-    if (!WriteFile(handle_, p, want, &wrote, nullptr)) {
-      Fail(LastError());
-      break;
-    }
-    p += wrote;
-    left -= wrote;
-  }
-  buffer_.clear();
-  return ok();
+std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote) {
+  DWORD n = 0;
+  DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
+  if (!WriteFile(handle_, bytes.data(), want, &n, nullptr)) return LastError();
+  wrote = n;
+  return {};
 }
 
 bool AtomicFile::Commit() {
@@ -298,22 +288,11 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
   return true;
 }
 
-bool AtomicFile::FlushBuffer() {
-  if (!ok()) return false;
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t wrote = ::write(fd_, p, left);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      Fail(LastError());
-      break;
-    }
-    p += wrote;
-    left -= static_cast<std::size_t>(wrote);
-  }
-  buffer_.clear();
-  return ok();
+std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote) {
+  ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  if (n < 0) return errno == EINTR ? std::error_code() : LastError();
+  wrote = static_cast<std::size_t>(n);
+  return {};
 }
 
 bool AtomicFile::Commit() {
@@ -364,6 +343,21 @@ void AtomicFile::Write(std::string_view bytes) {
   if (!ok()) return;
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushAt) FlushBuffer();
+}
+
+bool AtomicFile::FlushBuffer() {
+  if (!ok()) return false;
+  std::string_view left = buffer_;
+  while (!left.empty()) {
+    std::size_t wrote = 0;
+    if (std::error_code reason = WriteSome(left, wrote)) {
+      Fail(reason);
+      break;
+    }
+    left.remove_prefix(wrote);
+  }
+  buffer_.clear();
+  return ok();
 }
 
 void AtomicFile::RemoveTemporary() {

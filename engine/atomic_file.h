@@ -62,7 +62,10 @@ class AtomicFile {
   static void AbandonAll();
 
  private:
+  // Writes out the buffer; false (and error()) on a failure.
   bool FlushBuffer();
+  // Writes a first part of `bytes` (possibly none), its length in `wrote`.
+  std::error_code WriteSome(std::string_view bytes, std::size_t& wrote);
   void Fail(std::error_code reason);
   void Discard();
   void RemoveTemporary();

@@ -39,10 +39,10 @@ ReadAhead::ReadAhead(const std::filesystem::path& folder,
 
 ReadAhead::~ReadAhead() {
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     stop_ = true;
   }
-  work_cv_.notify_all();
+  work_cv_.SignalAll();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -56,10 +56,10 @@ void ReadAhead::Work() {
   MeasFileReader reader;
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
-  std::unique_lock lock(mu_);
+  MutexLock lock(mu_);
   for (;;) {
     ++idle_workers_;
-    work_cv_.wait(lock, [&] { return stop_ || next_ >= names_.size() || HasRoom(); });
+    while (!stop_ && next_ < names_.size() && !HasRoom()) work_cv_.Wait(mu_);
     --idle_workers_;
     if (stop_ || next_ >= names_.size()) return;
     // A few files per claim keep the lock out of the way of small files.
@@ -67,19 +67,19 @@ void ReadAhead::Work() {
     const std::size_t count =
         std::min({kBatch, names_.size() - first, taken_ + window_.size() - first});
     next_ += count;
-    lock.unlock();
+    lock.Unlock();
     for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
-    lock.lock();
+    lock.Lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);
     }
-    if (consumer_waiting_) ready_cv_.notify_one();
+    if (consumer_waiting_) ready_cv_.Signal();
   }
 }
 
 MeasReading ReadAhead::Take() {
-  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, taken_++);
-  std::unique_lock lock(mu_);
+  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, read_alone_++);
+  MutexLock lock(mu_);
   std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
   int yields = 0;
   while (!slot.has_value()) {
@@ -87,18 +87,18 @@ MeasReading ReadAhead::Take() {
       // Read the next unclaimed file here rather than wait: it may be the
       // one wanted, or one the threads would read later.
       std::size_t index = next_++;
-      lock.unlock();
+      lock.Unlock();
       MeasReading reading = ReadIndex(own_reader_, own_path_, index);
-      lock.lock();
+      lock.Lock();
       window_[index % window_.size()] = std::move(reading);
     } else if (yields < kYieldsBeforeSleep) {
       ++yields;
-      lock.unlock();
+      lock.Unlock();
       std::this_thread::yield();
-      lock.lock();
+      lock.Lock();
     } else {
       consumer_waiting_ = true;
-      ready_cv_.wait(lock, [&] { return slot.has_value(); });
+      while (!slot.has_value()) ready_cv_.Wait(mu_);
       consumer_waiting_ = false;
     }
   }
@@ -106,8 +106,8 @@ MeasReading ReadAhead::Take() {
   slot.reset();
   ++taken_;
   bool wake = idle_workers_ > 0;
-  lock.unlock();
-  if (wake) work_cv_.notify_one();
+  lock.Unlock();
+  if (wake) work_cv_.Signal();
   return reading;
 }
 

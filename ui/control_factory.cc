@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QWidget>
+#include <limits>
 
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -27,8 +28,12 @@ QWidget* Create(const ControlSpec& design, QWidget* parent) {
   switch (design.kind) {
     case ControlKind::kFrame:
       return new QGroupBox(Text(design), parent);
-    case ControlKind::kTextBox:
-      return new QLineEdit(Text(design), parent);
+    case ControlKind::kTextBox: {
+      auto* box = new QLineEdit(Text(design), parent);
+      // Text boxes have no length limit (Qt's default cuts at 32,767).
+      box->setMaxLength(std::numeric_limits<int>::max());
+      return box;
+    }
     case ControlKind::kLabel: {
       auto* label = new QLabel(Text(design), parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -132,10 +132,13 @@ void DriveList::Refresh() {
 }
 
 bool DriveList::SelectDrive(const std::string& drive) {
-  if (DriveRoot(drive).empty()) return false;
   const QSignalBlocker blocker(this);
   int row = FindDrive(drive);
-  setCurrentIndex(row >= 0 ? row : AddDrive(drive));
+  if (row < 0) {
+    if (DriveRoot(drive).empty()) return false;
+    row = AddDrive(drive);
+  }
+  setCurrentIndex(row);
   return true;
 }
 

@@ -5,9 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tiny_tmpfs.h"
 
 namespace nolvar::testing {
 
@@ -113,37 +112,6 @@ inline ChildResult RunConvert(std::vector<std::string> args,
   args.insert(args.begin(), NOLVAR_CONVERT);
   return RunChild(args, limit, env, in_child);
 }
-
-// A tmpfs mounted on a fresh folder for the life of the object. Mounting
-// needs privileges; mounted() tells whether it worked (why() says why not).
-class TinyTmpfs {
- public:
-  explicit TinyTmpfs(const std::string& options) {
-    if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::string("mount -t tmpfs -o ") + options + " refused: " + std::strerror(errno);
-    }
-  }
-  ~TinyTmpfs() {
-    if (mounted_) umount2(folder_.path().c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& why() const { return why_; }
-  const std::filesystem::path& path() const { return folder_.path(); }
-
-  // Bytes still free for an unprivileged writer.
-  std::uintmax_t Free() const {
-    struct statvfs s {};
-    statvfs(folder_.path().c_str(), &s);
-    return static_cast<std::uintmax_t>(s.f_bavail) * s.f_frsize;
-  }
-
- private:
-  TempFolder folder_;
-  bool mounted_ = false;
-  std::string why_;
-};
 
 // What a forked piece of work returned.
 struct ForkedResult {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main_window.h"
-#include "ui_fonts.h"
+#include "ui/main_window.h"
+#include "ui/ui_fonts.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "main_window.h"
-#include "narrow_text.h"
+#include "params/narrow_text.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,24 +1,33 @@
-// The values of one batch conversion, gathered from the command line and
+// The values of one batch conversion, resolved from the command line and
 // an optional parameter file.
 #pragma once
 
-#include <array>
-#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "param_view.h"
+#include "cli/command_line.h"
+#include "engine/conversion.h"
+#include "params/param_view.h"
 
 namespace nolvar {
 
 struct BatchOptions {
-  std::filesystem::path folder;
-  std::string drive;  // as a parameter file names it; empty until known
-  std::string start;
-  std::string end;
-  std::array<std::string, 20> freq;
-  std::filesystem::path out_name;
+  ConvertRequest request;  // what the run converts; FileNames once the folder is listed
+  std::string drive;       // as a parameter file names it; empty until known
   unsigned jobs = 0;
 };
+
+// Why a command line cannot be converted: the message and the exit status.
+struct Refusal {
+  std::string message;
+  int status;
+};
+
+// Resolves `line` into `options`: the window's design values, then the
+// parameter file of --params (its drive and folder checked as the window
+// would), then every option given explicitly; then lists the data folder.
+// Returns the refusal when a step fails.
+std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& options);
 
 // A ParamView over BatchOptions, so that parameter files are read and
 // written by the same routines as the window's. Setting a drive succeeds

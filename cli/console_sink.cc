@@ -1,6 +1,7 @@
-#include "console_sink.h"
+#include "cli/console_sink.h"
 
-#include <cstdlib>
+#include "engine/error_text.h"
+#include "engine/path_text.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -35,12 +36,14 @@ void ConsoleSink::SetProgress(float percent) {
 }
 
 void ConsoleSink::SetStatus(const std::string& text) {
-  if (!interactive_) return;  // only the bar shows the status
-  // The run's status reads "k/n 処理中" or "n/n 処理完了"; the bar shows k/n.
-  std::size_t blank = text.find(' ');
-  counts_ = text.substr(0, blank);
-  done_ = std::atoll(counts_.c_str());
-  if (text.empty()) ClearBar();
+  // The bar shows the counts of SetEntry instead of the text; an empty
+  // status ends the bar.
+  if (interactive_ && text.empty()) ClearBar();
+}
+
+void ConsoleSink::SetEntry(std::size_t k, std::size_t n) {
+  done_ = k;
+  counts_ = std::to_string(k) + "/" + std::to_string(n);
 }
 
 void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*title*/) {
@@ -55,6 +58,14 @@ void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*titl
   }
   std::fprintf(err_, "nolvar-convert: %s\n", line.c_str());
   std::fflush(err_);
+}
+
+void ConsoleSink::ShowFailure(const std::string& what, const std::filesystem::path& path,
+                              const std::error_code& reason, const std::string& title) {
+  std::string text = what + " " + PathToUtf8(path);
+  if (reason) text += ": " + ErrorText(reason);
+  ShowMessage(text, title);
+  if (HeldByAnotherProgram(reason)) ShowMessage(kCloseElsewhereAndRetry, title);
 }
 
 void ConsoleSink::DrawBar(bool force) {

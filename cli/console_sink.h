@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
 
 namespace nolvar {
 
@@ -19,7 +19,12 @@ class ConsoleSink : public ProgressSink {
   void SetConvertEnabled(bool enabled) override;
   void SetProgress(float percent) override;
   void SetStatus(const std::string& text) override;
+  void SetEntry(std::size_t k, std::size_t n) override;
   void ShowMessage(const std::string& text, const std::string& title) override;
+  // "<what> <path>: <reason>" on one line, and the line that asks to close
+  // the table in another program where that is the reason.
+  void ShowFailure(const std::string& what, const std::filesystem::path& path,
+                   const std::error_code& reason, const std::string& title) override;
 
  private:
   void DrawBar(bool force);
@@ -29,10 +34,10 @@ class ConsoleSink : public ProgressSink {
   const bool interactive_;
   bool bar_shown_ = false;
   float percent_ = 0;
-  std::string counts_;  // "k/n" of the status text
+  std::string counts_;  // "k/n"
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point last_draw_;
-  long long done_ = 0;
+  std::size_t done_ = 0;  // k
 };
 
 // True when `stream` is a terminal.

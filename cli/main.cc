@@ -1,27 +1,21 @@
 // nolvar-convert: converts a folder of measurement files into one table
 // from the command line, with the same engine and files as the window.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "batch_options.h"
-#include "console_sink.h"
-#include "conversion.h"
-#include "defaults.h"
-#include "folder_listing.h"
-#include "param_file.h"
-#include "path_text.h"
+#include "cli/batch_options.h"
+#include "cli/command_line.h"
+#include "cli/console_sink.h"
+#include "cli/interrupt.h"
+#include "engine/conversion.h"
+#include "engine/error_text.h"
+#include "engine/path_text.h"
+#include "params/param_file.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -34,170 +28,49 @@
 namespace nolvar {
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-void Say(const std::string& text) {
-  std::fprintf(stderr, "nolvar-convert: %s\n", text.c_str());
-  std::fflush(stderr);
-}
-
-// A path from a command-line argument (native bytes; UTF-8 on Windows).
-std::filesystem::path ArgPath(const std::string& arg) {
-#ifdef _WIN32
-  return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
-#else
-  return std::filesystem::path(arg);
-#endif
-}
-
-// Splits the --freq list into the 20 boxes: an empty item is a blank box,
-// missing items are blank boxes. Returns false for more than 20 items.
-bool SplitFreqList(const std::string& list, std::array<std::string, 20>& boxes) {
-  boxes.fill("");
-  std::size_t begin = 0;
-  for (int i = 0;; ++i) {
-    std::size_t comma = list.find(',', begin);
-    if (i == 20) return false;
-    boxes[i] = list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-    if (comma == std::string::npos) return true;
-    begin = comma + 1;
-  }
-}
-
-// CLI11 takes "--name=" as a missing value; the converter takes it as an
-// empty one, like "--name ''". Returns the arguments with such items split.
-std::vector<std::string> SplitEmptyValues(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() > 3 && a.starts_with("--") && a.back() == '=' && a.find('=') == a.size() - 1) {
-      args[i].pop_back();
-      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
-      ++i;
-    }
-  }
-  return args;
-}
-
-struct Args {
-  std::string folder, start, end, freq, out, params, save_params;
-  unsigned jobs = 0;
-};
-
-int Run(int argc, char** argv) {
-  CLI::App app("測定ファイルのフォルダを1つの表(ConvFile\\<名前>.csv)に変換します。",
-               "nolvar-convert");
-  app.get_formatter()->label("Usage", "使い方");
-  app.get_formatter()->label("OPTIONS", "オプション");
-  app.get_formatter()->label("REQUIRED", "必須");
-  app.get_formatter()->label("TEXT", "文字列");
-  app.get_formatter()->label("UINT", "整数");
-  app.option_defaults()->group("オプション");
-  app.set_help_flag("-h,--help", "この説明を表示して終了する")->group("オプション");
-  app.set_version_flag("--version", std::string(kVersionTag), "版数を表示して終了する")
-      ->group("オプション");
-
-  Args args;
-  auto* folder = app.add_option("--folder", args.folder, "測定ファイルのフォルダ");
-  auto* start =
-      app.add_option("--start", args.start,
-                     "開始時刻 YYYYMMDDhhmmss (既定: " + std::string(kDefaultStartText) + ")");
-  auto* end = app.add_option(
-      "--end", args.end, "終了時刻 YYYYMMDDhhmmss (既定: " + std::string(kDefaultEndText) + ")");
-  auto* freq =
-      app.add_option("--freq", args.freq,
-                     "周波数(kHz)をカンマ区切りで枠の順に最大20個。空の項目と省略した項目は空欄 "
-                     "(既定: 画面の初期値 1952008～1952017)");
-  auto* out =
-      app.add_option("--out", args.out,
-                     "出力ファイル名称 (.csv なし、既定: " + std::string(kDefaultOutName) + ")");
-  app.add_option("--jobs", args.jobs, "読み込みスレッド数 (0 = CPU数、1 = 逐次、既定: 0)");
-  auto* params =
-      app.add_option("--params", args.params,
-                     "パラメタファイルからフォルダ・時刻・周波数を読む (他のオプションが優先)");
-  app.add_option("--save-params", args.save_params,
-                 "使用する設定をパラメタファイルに格納してから変換する");
-  std::vector<std::string> split = SplitEmptyValues(argc, argv);
-  std::vector<char*> split_argv;
-  for (std::string& a : split) split_argv.push_back(a.data());
-  try {
-    app.parse(static_cast<int>(split_argv.size()), split_argv.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    Say(e.what());
-    std::fprintf(stderr, "使い方は nolvar-convert --help を参照してください。\n");
-    return kExitUsage;
-  }
-
-  BatchOptions options;
-  options.start = kDefaultStartText;
-  options.end = kDefaultEndText;
-  options.freq = DefaultFreqTexts();
-  options.out_name = kDefaultOutName;
-  options.jobs = args.jobs;
-  BatchParamView view(options);
-
-  if (params->count() > 0) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(ArgPath(args.params), ec)) {
-      Say("パラメタファイルがありません！ " + args.params);
-      return kExitFailed;
-    }
-    ReadParamFile(ArgPath(args.params), view);
-    if (view.drive_failed()) {
-      Say("ドライバがありません！");
-      return kExitFailed;
-    }
-    if (view.folder_failed()) {
-      Say("フォルダがありません！");
+// Stores the parameter file of --save-params when asked, converts, and
+// prints the table's path.
+int Convert(const CommandLine& line, BatchOptions& options) {
+  if (!line.save_params.value.empty()) {
+    BatchParamView view(options);
+    std::error_code reason;
+    if (!WriteParamFile(ArgPath(line.save_params.value), view, reason)) {
+      Say("パラメタファイルを格納できません！ " + line.save_params.value + ": " +
+          ErrorText(reason));
       return kExitFailed;
     }
   }
-  if (folder->count() > 0) options.folder = ArgPath(args.folder);
-  if (start->count() > 0) options.start = args.start;
-  if (end->count() > 0) options.end = args.end;
-  if (out->count() > 0) options.out_name = ArgPath(args.out);
-  if (freq->count() > 0 && !SplitFreqList(args.freq, options.freq)) {
-    Say("--freq に指定できる周波数は20個までです");
-    return kExitUsage;
-  }
-  if (options.folder.empty()) {
-    Say("--folder (または --params) でフォルダを指定してください");
-    return kExitUsage;
-  }
-
-  std::error_code ec;
-  std::vector<std::filesystem::path> names =
-      ListDataFolder(options.folder, ListPattern::kXmlAndCsv, ec);
-  if (ec) {
-    Say("フォルダがありません！");
-    return kExitFailed;
-  }
-  if (!args.save_params.empty() && !WriteParamFile(ArgPath(args.save_params), view)) {
-    Say("パラメタファイルを格納できません！ " + args.save_params);
-    return kExitFailed;
-  }
-
-  ConvertRequest request;
-  request.StartText = options.start;
-  request.EndText = options.end;
-  request.FreqTexts = options.freq;
-  request.OutName = options.out_name;
-  request.DataFolder = options.folder;
-  request.FileNames = std::move(names);
-
   ConsoleSink sink(stderr, IsTerminal(stderr));
   RunOptions run_options;
   run_options.jobs = options.jobs;
-  if (RunConversion(request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
-
-  std::printf("%s\n", PathToUtf8(TablePath(options.folder, options.out_name)).c_str());
+  if (RunConversion(options.request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
+  const ConvertRequest& request = options.request;
+  std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
   return kExitDone;
+}
+
+int Run(int argc, char** argv) {
+  CommandLine line;
+  if (int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
+  BatchOptions options;
+  if (std::optional<Refusal> refusal = ResolveOptions(line, options)) {
+    Say(refusal->message);
+    return refusal->status;
+  }
+  return Convert(line, options);
+}
+
+// Run, with any exception that reaches it (no memory) turned into a message
+// and a failure.
+int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    Say(std::string("変換を中止しました！: ") + e.what());
+  } catch (...) {
+    Say("変換を中止しました！");
+  }
+  return kExitFailed;
 }
 
 }  // namespace
@@ -280,6 +153,9 @@ class Utf8Console {
 }  // namespace nolvar
 
 int main() {
+  // Before the console's code page is switched: that switch's own handler,
+  // set later, runs first and restores the code page.
+  nolvar::EndCleanlyWhenStopped();
   int status;
   {
     nolvar::Utf8Console console;
@@ -287,10 +163,13 @@ int main() {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    status = nolvar::Run(static_cast<int>(args.size()), argv.data());
+    status = nolvar::RunGuarded(static_cast<int>(args.size()), argv.data());
   }
   return status;
 }
 #else
-int main(int argc, char** argv) { return nolvar::Run(argc, argv); }
+int main(int argc, char** argv) {
+  nolvar::EndCleanlyWhenStopped();
+  return nolvar::RunGuarded(argc, argv);
+}
 #endif

@@ -1,7 +1,24 @@
-#include "atomic_file.h"
+#include "engine/atomic_file.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
 #include <random>
-#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+// The engine calls the system here to flush files and folders to the disk,
+// which the standard library cannot do, and to learn what the file to be
+// replaced is (a link, read-only, held open by another program).
 
 namespace nolvar {
 namespace {
@@ -17,63 +34,349 @@ std::string RandomToken() {
   return s;
 }
 
+std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
+  return target.parent_path() / (".nolvar-" + RandomToken() + ".tmp");
+}
+
+// The temporary files that exist in this process. Each is created, moved
+// into place or removed under the lock together with its entry here, so
+// that the list always names exactly the files there are.
+struct Temporaries {
+  std::mutex mu;
+  std::vector<std::filesystem::path> paths;
+
+  void Forget(const std::filesystem::path& path) {
+    auto it = std::find(paths.begin(), paths.end(), path);
+    if (it != paths.end()) paths.erase(it);
+  }
+};
+
+Temporaries& Registry() {
+  static Temporaries* registry = new Temporaries;  // outlives every thread
+  return *registry;
+}
+
+bool RemoveFile(const std::filesystem::path& path);
+
+#ifdef _WIN32
+
+std::error_code LastError() {
+  return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+}
+
+// Whether the existing file `target` may be replaced now: another program
+// that holds it open without letting it be deleted (a spreadsheet showing
+// the table) keeps it from being replaced, with a sharing violation.
+std::error_code CheckReplaceable(const std::filesystem::path& target) {
+  HANDLE h =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  CloseHandle(h);
+  return {};
+}
+
+// The path of the file that the link `path` ends in.
+std::error_code FollowLink(const std::filesystem::path& path, std::filesystem::path& target) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD n = 0;
+  for (;;) {
+    n = GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n < final_path.size()) break;
+    final_path.resize(n);
+  }
+  std::error_code reason = n == 0 ? LastError() : std::error_code();
+  CloseHandle(h);
+  if (reason) return reason;
+  final_path.resize(n);
+  target = final_path;
+  return {};
+}
+
+#else
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+#endif
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { Discard(); }
 
+#ifdef _WIN32
+
 bool AtomicFile::Open(const std::filesystem::path& final_path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(final_path, ec)) return false;
-  final_path_ = final_path;
-  std::filesystem::path folder = final_path.parent_path();
-  temp_path_ = folder / (".nolvar-" + RandomToken() + ".tmp");
-  file_.pubsetbuf(nullptr, 0);  // buffer_ gathers the bytes
-  if (!file_.open(temp_path_, std::ios::out | std::ios::trunc | std::ios::binary)) {
-    temp_path_.clear();
+  target_ = final_path;
+  DWORD attributes = GetFileAttributesW(target_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    Fail(LastError());  // no such folder, a name the system refuses, ...
     return false;
   }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      if (std::error_code reason = FollowLink(final_path, target_)) {
+        Fail(reason);
+        return false;
+      }
+      attributes = GetFileAttributesW(target_.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        Fail(LastError());
+        return false;
+      }
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      Fail(std::make_error_code(std::errc::is_a_directory));
+      return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      Fail(std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
+      return false;
+    }
+    if (std::error_code reason = CheckReplaceable(target_)) {
+      Fail(reason);
+      return false;
+    }
+  }
+  temp_path_ = TempPathBeside(target_);
+  HANDLE h;
+  {
+    std::lock_guard lock(Registry().mu);
+    h = CreateFileW(temp_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) Registry().paths.push_back(temp_path_);
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    temp_path_.clear();
+    Fail(LastError());
+    return false;
+  }
+  handle_ = h;
   buffer_.reserve(kFlushAt + 1024);
-  ok_ = true;
+  open_ = true;
   return true;
 }
 
-void AtomicFile::Write(std::string_view bytes) {
-  if (!ok_) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt) FlushBuffer();
-}
-
-bool AtomicFile::FlushBuffer() {
-  if (!ok_) return false;
-  auto n = static_cast<std::streamsize>(buffer_.size());
-  if (n > 0 && file_.sputn(buffer_.data(), n) != n) ok_ = false;
-  buffer_.clear();
-  return ok_;
+std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote) {
+  DWORD n = 0;
+  DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
+  if (!WriteFile(handle_, bytes.data(), want, &n, nullptr)) return LastError();
+  wrote = n;
+  return {};
 }
 
 bool AtomicFile::Commit() {
-  bool good = FlushBuffer();
-  if (file_.is_open() && !file_.close()) good = false;
-  if (good) {
-    std::error_code ec;
-    std::filesystem::rename(temp_path_, final_path_, ec);
-    if (!ec) {
+  if (FlushBuffer() && !FlushFileBuffers(handle_)) Fail(LastError());
+  if (handle_ != nullptr) {
+    if (!CloseHandle(handle_) && !error_) Fail(LastError());
+    handle_ = nullptr;
+  }
+  if (!error_) {
+    // Write-through: the move is on the disk when it returns.
+    std::error_code reason;
+    {
+      std::lock_guard lock(Registry().mu);
+      if (MoveFileExW(temp_path_.c_str(), target_.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Registry().Forget(temp_path_);
+      } else {
+        reason = LastError();
+      }
+    }
+    if (!reason) {
       temp_path_.clear();
       return true;
     }
+    // Replacing a file that another program holds open is refused as
+    // access denied; the sharing violation says why.
+    if (reason.value() == ERROR_ACCESS_DENIED) {
+      std::error_code held = CheckReplaceable(target_);
+      if (held.value() == ERROR_SHARING_VIOLATION) reason = held;
+    }
+    Fail(reason);
   }
-  ok_ = false;
   Discard();
   return false;
 }
 
 void AtomicFile::Discard() {
-  if (file_.is_open()) file_.close();
-  if (!temp_path_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temp_path_, ec);
-    temp_path_.clear();
+  if (handle_ != nullptr) {
+    CloseHandle(handle_);
+    handle_ = nullptr;
   }
+  RemoveTemporary();
+}
+
+namespace {
+bool RemoveFile(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
+}  // namespace
+
+#else
+
+bool AtomicFile::Open(const std::filesystem::path& final_path) {
+  // Follows links to the file they end in, which may not exist yet (writing
+  // through a link that points nowhere creates its target).
+  target_ = final_path;
+  struct stat older {};
+  bool exists = false;
+  for (int links = 0;; ++links) {
+    if (::lstat(target_.c_str(), &older) != 0) {
+      if (errno == ENOENT) break;
+      Fail(LastError());  // a name too long, a path through a file, ...
+      return false;
+    }
+    if (!S_ISLNK(older.st_mode)) {
+      exists = true;
+      break;
+    }
+    std::error_code reason;
+    std::filesystem::path link = std::filesystem::read_symlink(target_, reason);
+    if (links == 40) reason = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    if (reason) {
+      Fail(reason);
+      return false;
+    }
+    target_ = target_.parent_path() / link;  // an absolute link replaces the whole
+  }
+  if (exists) {
+    if (S_ISDIR(older.st_mode)) {
+      Fail(std::make_error_code(std::errc::is_a_directory));
+      return false;
+    }
+    // Writing in place would fail on a file without write permission; so
+    // does replacing it, even for a user whom the system would let write.
+    if ((older.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      Fail(std::make_error_code(std::errc::permission_denied));
+      return false;
+    }
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      Fail(LastError());
+      return false;
+    }
+  }
+  temp_path_ = TempPathBeside(target_);
+  const mode_t mode = exists ? (older.st_mode & 07777) : 0666;
+  int fd;
+  {
+    std::lock_guard lock(Registry().mu);
+    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) Registry().paths.push_back(temp_path_);
+  }
+  if (fd < 0) {
+    temp_path_.clear();
+    Fail(LastError());
+    return false;
+  }
+  fd_ = fd;
+  open_ = true;
+  if (exists) {
+    // The older file's owner where the system allows it, and its
+    // permission bits whatever the umask.
+    if (older.st_uid != ::geteuid() || older.st_gid != ::getegid()) {
+      [[maybe_unused]] int ignored = ::fchown(fd, older.st_uid, older.st_gid);
+    }
+    if (::fchmod(fd, mode) != 0) {
+      Fail(LastError());
+      Discard();
+      return false;
+    }
+  }
+  buffer_.reserve(kFlushAt + 1024);
+  return true;
+}
+
+std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote) {
+  ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  if (n < 0) return errno == EINTR ? std::error_code() : LastError();
+  wrote = static_cast<std::size_t>(n);
+  return {};
+}
+
+bool AtomicFile::Commit() {
+  if (FlushBuffer() && ::fsync(fd_) != 0) Fail(LastError());
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && !error_) Fail(LastError());
+    fd_ = -1;
+  }
+  if (!error_) {
+    std::lock_guard lock(Registry().mu);
+    if (::rename(temp_path_.c_str(), target_.c_str()) == 0) {
+      Registry().Forget(temp_path_);
+    } else {
+      Fail(LastError());
+    }
+  }
+  if (error_) {
+    Discard();
+    return false;
+  }
+  temp_path_.clear();
+  // The move itself is on the disk once the folder is. A folder that cannot
+  // be flushed leaves the complete new file in place; that is not a failure.
+  const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void AtomicFile::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  RemoveTemporary();
+}
+
+namespace {
+bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+}  // namespace
+
+#endif
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (!ok()) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushAt) FlushBuffer();
+}
+
+bool AtomicFile::FlushBuffer() {
+  if (!ok()) return false;
+  std::string_view left = buffer_;
+  while (!left.empty()) {
+    std::size_t wrote = 0;
+    if (std::error_code reason = WriteSome(left, wrote)) {
+      Fail(reason);
+      break;
+    }
+    left.remove_prefix(wrote);
+  }
+  buffer_.clear();
+  return ok();
+}
+
+void AtomicFile::RemoveTemporary() {
+  if (temp_path_.empty()) return;
+  std::lock_guard lock(Registry().mu);
+  RemoveFile(temp_path_);
+  Registry().Forget(temp_path_);
+  temp_path_.clear();
+}
+
+void AtomicFile::AbandonAll() {
+  Temporaries& registry = Registry();
+  registry.mu.lock();  // never unlocked: the process is about to end
+  for (const std::filesystem::path& path : registry.paths) RemoveFile(path);
+  registry.paths.clear();
+}
+
+void AtomicFile::Fail(std::error_code reason) {
+  if (!error_) error_ = reason;
 }
 
 }  // namespace nolvar

@@ -1,14 +1,14 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <thread>
 
-#include "numbers.h"
-#include "path_text.h"
-#include "read_ahead.h"
-#include "table_writer.h"
+#include "engine/numbers.h"
+#include "engine/path_text.h"
+#include "engine/read_ahead.h"
+#include "engine/table_writer.h"
 
 namespace nolvar {
 namespace {
@@ -37,9 +37,10 @@ Step StepFor(const std::filesystem::path& name, double start, double end, std::s
 
 // Ends a run that got past its checks without a table: the button comes
 // back before the message, and progress and status are cleared after it.
-RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesystem::path& path) {
+RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesystem::path& path,
+                const std::error_code& reason) {
   sink.SetConvertEnabled(true);
-  sink.ShowMessage(what + "\n" + PathToUtf8(path), kFileTitle);
+  sink.ShowFailure(what, path, reason, kFileTitle);
   sink.SetProgress(0);
   sink.SetStatus("");
   return RunOutcome::kFailed;
@@ -54,7 +55,7 @@ std::filesystem::path TablePath(const std::filesystem::path& data_folder,
   return path;
 }
 
-int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq) {
+int BuildFreqTable(const FreqBoxes& texts, FreqTable& freq) {
   std::int32_t high = -1000000000, low = 1000000000;
   for (int i = 0; i < kFreqSlots; ++i) {
     if (texts[i].empty() || texts[i] == " ") {
@@ -96,7 +97,8 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   // Only ConvFile itself is made; a folder inside the output name must exist.
   std::filesystem::create_directory(JoinName(request.DataFolder, kTableFolder), ec);
   TableFile table;
-  if (!table.Open(out_path)) return Fail(sink, "出力ファイルを作成できません！", out_path);
+  if (!table.Open(out_path))
+    return Fail(sink, "出力ファイルを作成できません！", out_path, table.error());
 
   // Which entries are read is known from the names alone, so reading ahead
   // opens exactly the files the loop below takes.
@@ -120,6 +122,7 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
     char count[24];
     status.assign(count, std::to_chars(count, count + sizeof count, k).ptr);
     status.append("/").append(total).append(" 処理中");
+    sink.SetEntry(k, n);
     sink.SetStatus(status);
     sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
     Step step = steps[k - 1];
@@ -130,12 +133,13 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
     if (!reading.found) continue;
     MakeOutpFile(table, datacounter, freq, date1, reading.data);
     ++datacounter;
-    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   }
 
   sink.SetProgress(100);
+  sink.SetEntry(n, n);
   sink.SetStatus(total + "/" + total + " 処理完了");
-  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path);
+  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   sink.SetConvertEnabled(true);
   sink.ShowMessage("完了しました！", kFileTitle);
   sink.SetProgress(0);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "meas_types.h"
-#include "progress_sink.h"
+#include "engine/meas_types.h"
+#include "engine/progress_sink.h"
 
 namespace nolvar {
 
@@ -16,7 +16,7 @@ namespace nolvar {
 struct ConvertRequest {
   std::string StartText;                         // start time text (YYYYMMDDhhmmss)
   std::string EndText;                           // end time text
-  std::array<std::string, 20> FreqTexts;         // the 20 frequency boxes, in box order
+  FreqBoxes FreqTexts;                           // the frequency boxes, in box order
   std::filesystem::path OutName;                 // base name of the table, without ".csv"
   std::filesystem::path DataFolder;              // the folder of the measurement files
   std::vector<std::filesystem::path> FileNames;  // bare names, in listed order
@@ -24,7 +24,8 @@ struct ConvertRequest {
 
 struct RunOptions {
   // Threads that read measurement files; 0 means one per hardware thread,
-  // 1 reads on the calling thread. The result never depends on it.
+  // 1 reads on the calling thread; never more than one per file read, nor
+  // than 64. The result never depends on it.
   unsigned jobs = 0;
 };
 
@@ -37,7 +38,8 @@ enum class RunOutcome {
 // Runs the whole conversion on the calling thread and returns when the
 // closing message has been closed. The table goes to
 // DataFolder/ConvFile/<OutName>.csv and replaces an older table only when
-// it is complete.
+// it is complete. An exception (no memory) leaves it with the temporary
+// table removed and the older table as it was.
 RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
                          const RunOptions& options = {});
 
@@ -45,9 +47,9 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name);
 
-// Builds the frequency table from the 20 box texts: a blank box ("" or " ")
+// Builds the frequency table from the box texts: a blank box ("" or " ")
 // gives -1. Returns the index of the first box that is not a 32-bit number,
 // or -1 when every box is blank or a number.
-int BuildFreqTable(const std::array<std::string, 20>& texts, FreqTable& freq);
+int BuildFreqTable(const FreqBoxes& texts, FreqTable& freq);
 
 }  // namespace nolvar

@@ -1,8 +1,9 @@
 // The values the window opens with, shared by every front end.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "engine/meas_types.h"
 
 namespace nolvar {
 
@@ -12,9 +13,9 @@ inline constexpr char kDefaultEndText[] = "21001231235959";
 inline constexpr char kDefaultOutName[] = "ConvFile110708100149";
 
 // "1952008" .. "1952016", then "1952017" in the other eleven boxes.
-inline std::array<std::string, 20> DefaultFreqTexts() {
-  std::array<std::string, 20> texts;
-  for (int i = 0; i < 20; ++i) texts[i] = std::to_string(1952008 + (i < 9 ? i : 9));
+inline FreqBoxes DefaultFreqTexts() {
+  FreqBoxes texts;
+  for (int i = 0; i < kFreqSlots; ++i) texts[i] = std::to_string(1952008 + (i < 9 ? i : 9));
   return texts;
 }
 

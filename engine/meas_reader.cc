@@ -1,38 +1,20 @@
-#include "meas_reader.h"
+#include "engine/meas_reader.h"
 
 #include <array>
 #include <bitset>
 
-#include "input_file.h"
-#include "numbers.h"
-#include "text_lines.h"
+#include "engine/input_file.h"
+#include "engine/numbers.h"
+#include "engine/splitters.h"
+#include "engine/text_lines.h"
 
 namespace nolvar {
 namespace {
 
-// Lines and comma positions are counted in signed 16 bits by the splitters.
-constexpr std::size_t kMaxPosition = 32767;
 // The reader keeps one byte more of a line than any splitter looks at, so a
-// kept head longer than kMaxPosition tells that the line is too long.
-constexpr std::size_t kKeep = kMaxPosition + 1;
+// kept head longer than kSplitLimit tells that the line is too long.
+constexpr std::size_t kKeep = kSplitLimit + 1;
 constexpr int kFieldSlots = 11;
-
-// The core of Get_Items2 on views. `commas_beyond` tells that `line` is only
-// the head of a longer line whose dropped part holds a comma.
-bool SplitFirstTwo(std::string_view line, bool commas_beyond, std::string_view& first,
-                   std::string_view& second) {
-  first = second = {};
-  std::size_t p = line.find(',');
-  if (p == std::string_view::npos) return !commas_beyond;
-  if (p + 1 > kMaxPosition) return false;
-  if (p == 0) return true;
-  first = line.substr(0, p);
-  std::size_t q = line.find(',', p + 1);
-  if (q == std::string_view::npos) return !commas_beyond;
-  if (q + 1 > kMaxPosition) return false;
-  second = line.substr(p + 1, q - p - 1);
-  return true;
-}
 
 // Reads the usual data line "digits,..." in one pass: its frequency (at
 // most nine digits) and the position of its first comma. Returns false for
@@ -50,37 +32,6 @@ bool QuickFrequency(std::string_view line, std::int32_t& f, std::size_t& comma) 
 }
 
 }  // namespace
-
-int Get_Items(std::string_view strl, std::span<std::string> item) {
-  auto fail = [&] {
-    item[0].clear();
-    item[1].clear();
-    return 2;
-  };
-  if (strl.size() > kMaxPosition) return fail();
-  std::string acc;
-  std::size_t j = 0;
-  for (char c : strl) {
-    if (c == ',') {
-      if (j >= item.size()) return fail();
-      item[j++] = std::move(acc);
-      acc.clear();
-    } else if (c != '\r' && c != '\n') {
-      acc.push_back(c);
-    }
-  }
-  if (j >= item.size()) return fail();
-  item[j] = std::move(acc);
-  return static_cast<int>(j + 1);
-}
-
-bool Get_Items2(std::string_view strl, std::span<std::string> item) {
-  std::string_view first, second;
-  bool ok = SplitFirstTwo(strl, false, first, second);
-  item[0] = first;
-  item[1] = second;
-  return ok;
-}
 
 MeasReading MeasFileReader::Read(const std::filesystem::path& path, const FreqTable& freq) {
   return Read(path.c_str(), freq);
@@ -112,7 +63,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       bool have_value_text = false;
       // A line this short has no comma beyond position 32767, so its value
       // field is needed only when a slot matches.
-      if (lines.length() > kMaxPosition || !QuickFrequency(line, f, comma)) {
+      if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
         std::string_view f0;
         if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) break;
         std::optional<std::int32_t> parsed = ParseInt32(f0);

@@ -1,4 +1,4 @@
-// The reader of measurement files and its two comma splitters.
+// The reader of measurement files.
 //
 // A measurement file is text lines (see LineReader): a line whose first five
 // bytes are "Write" carries the write time in fields 1..6; a line starting
@@ -8,30 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "meas_types.h"
+#include "engine/meas_types.h"
 
 namespace nolvar {
-
-// Splits `strl` at every comma into item[0], item[1], ...; CR and LF bytes
-// are dropped; slots beyond the last field keep their values. Returns the
-// number of fields. When `strl` is longer than 32767 bytes, or has more
-// fields than `item` has slots, the split stops, item[0] and item[1] become
-// empty (fields stored so far stay) and the result is 2.
-// REQUIRES: item.size() >= 2.
-int Get_Items(std::string_view strl, std::span<std::string> item);
-
-// Stores the first field of `strl` into item[0] and the second into item[1]
-// (empty when no further comma ends it); both stay empty when the line has
-// no comma or starts with one. CR and LF are kept. Returns false when a
-// comma it needs stands beyond position 32767 (item[1] then stays empty, and
-// item[0] too when it is the first comma); this ends the calling reader.
-// REQUIRES: item.size() >= 2.
-bool Get_Items2(std::string_view strl, std::span<std::string> item);
 
 // What one measurement file gave.
 struct MeasReading {

@@ -15,6 +15,9 @@ inline constexpr int kFreqSlots = 20;
 inline constexpr int kLowSlot = 20;
 inline constexpr int kHighSlot = 21;
 
+// The texts of the frequency boxes, one per slot, in box order.
+using FreqBoxes = std::array<std::string, kFreqSlots>;
+
 // The six fields of a write-time line after its label, as written.
 using Date1 = std::array<std::string, 6>;
 

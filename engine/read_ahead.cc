@@ -1,14 +1,18 @@
-#include "read_ahead.h"
+#include "engine/read_ahead.h"
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 
-#include "path_text.h"
+#include "engine/path_text.h"
 
 namespace nolvar {
 namespace {
 // Readings a thread may hold ahead of the consumer, per job.
 constexpr std::size_t kAheadPerJob = 64;
+// More reading threads than this gain nothing on any disk and only cost
+// memory, whatever the caller asks for.
+constexpr unsigned kMaxJobs = 64;
 // Files a thread claims at once.
 constexpr std::size_t kBatch = 4;
 // Times the consumer yields before it sleeps on a reading that is on its
@@ -20,17 +24,25 @@ ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      unsigned jobs)
     : prefix_(FolderPrefix(folder)), names_(std::move(names)), freq_(freq) {
-  if (jobs <= 1 || names_.size() < 2) return;
+  // No more jobs than files, nor than the ceiling.
+  jobs = static_cast<unsigned>(std::min<std::size_t>({jobs, names_.size(), kMaxJobs}));
+  if (jobs <= 1) return;
   window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
-  for (unsigned i = 1; i < jobs; ++i) threads_.emplace_back([this] { Work(); });
+  for (unsigned i = 1; i < jobs; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // the system has no more threads to give: the started ones read
+    }
+  }
 }
 
 ReadAhead::~ReadAhead() {
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     stop_ = true;
   }
-  work_cv_.notify_all();
+  work_cv_.SignalAll();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -44,10 +56,10 @@ void ReadAhead::Work() {
   MeasFileReader reader;
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
-  std::unique_lock lock(mu_);
+  MutexLock lock(mu_);
   for (;;) {
     ++idle_workers_;
-    work_cv_.wait(lock, [&] { return stop_ || next_ >= names_.size() || HasRoom(); });
+    while (!stop_ && next_ < names_.size() && !HasRoom()) work_cv_.Wait(mu_);
     --idle_workers_;
     if (stop_ || next_ >= names_.size()) return;
     // A few files per claim keep the lock out of the way of small files.
@@ -55,19 +67,19 @@ void ReadAhead::Work() {
     const std::size_t count =
         std::min({kBatch, names_.size() - first, taken_ + window_.size() - first});
     next_ += count;
-    lock.unlock();
+    lock.Unlock();
     for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
-    lock.lock();
+    lock.Lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);
     }
-    if (consumer_waiting_) ready_cv_.notify_one();
+    if (consumer_waiting_) ready_cv_.Signal();
   }
 }
 
 MeasReading ReadAhead::Take() {
-  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, taken_++);
-  std::unique_lock lock(mu_);
+  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, read_alone_++);
+  MutexLock lock(mu_);
   std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
   int yields = 0;
   while (!slot.has_value()) {
@@ -75,18 +87,18 @@ MeasReading ReadAhead::Take() {
       // Read the next unclaimed file here rather than wait: it may be the
       // one wanted, or one the threads would read later.
       std::size_t index = next_++;
-      lock.unlock();
+      lock.Unlock();
       MeasReading reading = ReadIndex(own_reader_, own_path_, index);
-      lock.lock();
+      lock.Lock();
       window_[index % window_.size()] = std::move(reading);
     } else if (yields < kYieldsBeforeSleep) {
       ++yields;
-      lock.unlock();
+      lock.Unlock();
       std::this_thread::yield();
-      lock.lock();
+      lock.Lock();
     } else {
       consumer_waiting_ = true;
-      ready_cv_.wait(lock, [&] { return slot.has_value(); });
+      while (!slot.has_value()) ready_cv_.Wait(mu_);
       consumer_waiting_ = false;
     }
   }
@@ -94,8 +106,8 @@ MeasReading ReadAhead::Take() {
   slot.reset();
   ++taken_;
   bool wake = idle_workers_ > 0;
-  lock.unlock();
-  if (wake) work_cv_.notify_one();
+  lock.Unlock();
+  if (wake) work_cv_.Signal();
   return reading;
 }
 

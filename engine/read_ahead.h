@@ -2,14 +2,13 @@
 // and hands the readings back in list order.
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "meas_reader.h"
+#include "engine/meas_reader.h"
+#include "engine/mutex.h"
 
 namespace nolvar {
 
@@ -19,9 +18,12 @@ namespace nolvar {
 // themselves in folders of 100,000 files). `jobs` readers share
 // the list: jobs - 1 threads and the caller of Take(), which, rather than
 // wait for the reading it needs, reads the next file no thread has taken
-// yet; one job reads everything on the calling thread. Only the listed files are opened, each
-// once, and at most a small window of readings waits ahead of the
-// consumer, so memory does not grow with the list.
+// yet; one job reads everything on the calling thread. `jobs` is cut to
+// the number of names and to a ceiling of 64, and when the system cannot
+// start a thread the threads already started share the list. Only the
+// listed files are opened, each once, and at most a small window of
+// readings waits ahead of the consumer, so memory does not grow with the
+// list.
 class ReadAhead {
  public:
   ReadAhead(const std::filesystem::path& folder, std::vector<const std::filesystem::path*> names,
@@ -33,16 +35,15 @@ class ReadAhead {
 
   // The reading of the next file in list order.
   // REQUIRES: fewer calls so far than names.
-  MeasReading Take();
+  MeasReading Take() EXCLUDES(mu_);
 
  private:
-  void Work();
+  void Work() EXCLUDES(mu_);
   // Reads the file of names_[index], its full path built in `path`.
   MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                         std::size_t index) const;
   // True when the next unclaimed reading has a free slot in the window.
-  // REQUIRES: mu_ held.
-  bool HasRoom() const { return next_ < taken_ + window_.size(); }
+  bool HasRoom() const REQUIRES(mu_) { return next_ < taken_ + window_.size(); }
 
   const std::filesystem::path::string_type prefix_;  // the folder, ending in a separator
   const std::vector<const std::filesystem::path*> names_;
@@ -50,16 +51,18 @@ class ReadAhead {
   MeasFileReader own_reader_;  // the consumer's
   std::filesystem::path::string_type own_path_;
 
-  std::mutex mu_;
-  std::condition_variable work_cv_;                 // the window moved, or stop
-  std::condition_variable ready_cv_;                // a reading arrived
-  std::vector<std::optional<MeasReading>> window_;  // index i lives at i % size
-  std::size_t next_ = 0;                            // next index no reader has taken
-  std::size_t taken_ = 0;                           // readings handed to the consumer
-  bool stop_ = false;
-  int idle_workers_ = 0;           // threads waiting for room in the window
-  bool consumer_waiting_ = false;  // the consumer sleeps on ready_cv_
-  std::vector<std::thread> threads_;
+  std::size_t read_alone_ = 0;  // without threads: readings handed to the consumer
+
+  Mutex mu_;
+  CondVar work_cv_;                                                 // the window moved, or stop
+  CondVar ready_cv_;                                                // a reading arrived
+  std::vector<std::optional<MeasReading>> window_ GUARDED_BY(mu_);  // index i lives at i % size
+  std::size_t next_ GUARDED_BY(mu_) = 0;   // next index no reader has taken
+  std::size_t taken_ GUARDED_BY(mu_) = 0;  // readings handed to the consumer
+  bool stop_ GUARDED_BY(mu_) = false;
+  int idle_workers_ GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
+  bool consumer_waiting_ GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
+  std::vector<std::thread> threads_;               // started and joined by the owner
 };
 
 }  // namespace nolvar

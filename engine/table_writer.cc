@@ -1,6 +1,6 @@
-#include "table_writer.h"
+#include "engine/table_writer.h"
 
-#include "numbers.h"
+#include "engine/numbers.h"
 
 namespace nolvar {
 

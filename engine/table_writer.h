@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "atomic_file.h"
-#include "meas_types.h"
+#include "engine/atomic_file.h"
+#include "engine/meas_types.h"
 
 namespace nolvar {
 

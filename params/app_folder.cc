@@ -1,10 +1,10 @@
-#include "app_folder.h"
+#include "params/app_folder.h"
 
 #include <cstdlib>
 #include <system_error>
 
-#include "defaults.h"
-#include "path_text.h"
+#include "engine/defaults.h"
+#include "engine/path_text.h"
 
 namespace nolvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "drive_text.h"
+#include "params/drive_text.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "narrow_text.h"
+#include "params/narrow_text.h"
 
 #ifdef _WIN32
 // Parameter and resume files hold paths in the ANSI code page, the one the
@@ -9,12 +9,6 @@
 // picks the user's locale, which may differ from the system's ANSI code
 // page; path::string() is UTF-8 under MinGW and ANSI under MSVC. So the
 // Windows conversion calls the code-page functions directly, here only.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #endif
 

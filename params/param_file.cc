@@ -1,13 +1,14 @@
-#include "param_file.h"
+#include "params/param_file.h"
 
 #include <array>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
-#include "meas_reader.h"
-#include "text_lines.h"
+#include "engine/atomic_file.h"
+#include "engine/meas_types.h"
+#include "engine/splitters.h"
+#include "engine/text_lines.h"
 
 namespace nolvar {
 namespace {
@@ -18,9 +19,12 @@ constexpr std::size_t kMaxLine = 1 << 20;
 
 }  // namespace
 
-bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::error_code& reason) {
   AtomicFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    reason = file.error();
+    return false;
+  }
   auto line = [&](const std::string& text) {
     file.Write(text);
     file.Write("\r\n");
@@ -28,8 +32,15 @@ bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
   line(view.GetDrive());
   line(view.GetFolder());
   line(view.GetTimeText(0) + "," + view.GetTimeText(1));
-  for (int i = 0; i < 20; ++i) line(view.GetFreqText(i));
-  return file.Commit();
+  for (int i = 0; i < kFreqSlots; ++i) line(view.GetFreqText(i));
+  const bool written = file.Commit();
+  reason = file.error();
+  return written;
+}
+
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
+  std::error_code reason;
+  return WriteParamFile(path, view, reason);
 }
 
 void ReadParamFile(const std::filesystem::path& path, ParamView& view) {
@@ -53,7 +64,7 @@ void ReadParamFile(const std::filesystem::path& path, ParamView& view) {
   Get_Items(line, times);
   view.SetTimeText(0, times[0]);
   view.SetTimeText(1, times[1]);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < kFreqSlots; ++i) {
     if (!next(line)) return;
     view.SetFreqText(i, line);
   }

@@ -4,15 +4,20 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
-#include "param_view.h"
+#include "params/param_view.h"
 
 namespace nolvar {
 
 // Writes the view's values to `path`. The file is written under a
-// temporary name beside `path` and moved over it only when complete, so a
-// failure leaves an older file as it was. Shows nothing; returns true
-// when the file was written.
+// temporary name beside `path` and moved over it only when complete (see
+// AtomicFile), so a failure leaves an older file as it was. Shows nothing;
+// returns true when the file was written, else false with the system's
+// reason in `reason`.
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::error_code& reason);
+
+// The same, for callers that need no reason.
 bool WriteParamFile(const std::filesystem::path& path, ParamView& view);
 
 // Reads `path` into the view, line by line, and stops silently at the first

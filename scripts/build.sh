@@ -2,5 +2,5 @@
 # Configures and builds the project into build/ (Release with debug info).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLVAR_BUILD_UI=ON >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLVAR_BUILD_UI=ON
 cmake --build "$root/build"

@@ -1,4 +1,4 @@
-#include "control_factory.h"
+#include "ui/control_factory.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -12,12 +12,13 @@
 #include <QStyleOptionFrame>
 #include <QWidget>
 #include <cmath>
+#include <limits>
 
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "layout_table.h"
-#include "ui_fonts.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/layout_table.h"
+#include "ui/ui_fonts.h"
 
 namespace nolvar {
 namespace {
@@ -30,8 +31,12 @@ QWidget* Create(const ControlSpec& design, QWidget* parent) {
   switch (design.kind) {
     case ControlKind::kFrame:
       return new QGroupBox(Text(design), parent);
-    case ControlKind::kTextBox:
-      return new QLineEdit(Text(design), parent);
+    case ControlKind::kTextBox: {
+      auto* box = new QLineEdit(Text(design), parent);
+      // Text boxes have no length limit (Qt's default cuts at 32,767).
+      box->setMaxLength(std::numeric_limits<int>::max());
+      return box;
+    }
     case ControlKind::kLabel: {
       auto* label = new QLabel(Text(design), parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,4 +1,4 @@
-#include "dir_list.h"
+#include "ui/dir_list.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "qt_path.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "drive_list.h"
+#include "ui/drive_list.h"
 
 #include <QDir>
 #include <QSignalBlocker>
@@ -7,9 +7,9 @@
 #include <cctype>
 #include <vector>
 
-#include "drive_text.h"
-#include "narrow_text.h"
-#include "qt_path.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 namespace {
@@ -132,10 +132,13 @@ void DriveList::Refresh() {
 }
 
 bool DriveList::SelectDrive(const std::string& drive) {
-  if (DriveRoot(drive).empty()) return false;
   const QSignalBlocker blocker(this);
   int row = FindDrive(drive);
-  setCurrentIndex(row >= 0 ? row : AddDrive(drive));
+  if (row < 0) {
+    if (DriveRoot(drive).empty()) return false;
+    row = AddDrive(drive);
+  }
+  setCurrentIndex(row);
   return true;
 }
 

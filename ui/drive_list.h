@@ -20,9 +20,10 @@ class DriveList : public QComboBox {
   // no change.
   void Refresh();
 
-  // Selects the drive that `drive` names, adding it when the list lacks it.
-  // Emits no change. Returns false, changing nothing, when the text names
-  // no drive that exists.
+  // Selects the drive that `drive` names: a listed drive even when it
+  // cannot be reached now (a card reader without a card, a volume that was
+  // unmounted), or a drive that exists, which is added to the list. Emits
+  // no change. Returns false, changing nothing, when the text names neither.
   bool SelectDrive(const std::string& drive);
 
   // The selected drive as the list names it, in the system's narrow

@@ -1,9 +1,9 @@
-#include "file_list.h"
+#include "ui/file_list.h"
 
 #include <system_error>
 #include <utility>
 
-#include "qt_path.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "folder_listing.h"
+#include "engine/folder_listing.h"
 
 namespace nolvar {
 

@@ -1,6 +1,6 @@
-#include "layout_table.h"
+#include "ui/layout_table.h"
 
-#include "defaults.h"
+#include "engine/defaults.h"
 
 namespace nolvar {
 namespace {

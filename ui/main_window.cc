@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -10,19 +10,19 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app_folder.h"
-#include "control_factory.h"
-#include "conversion.h"
-#include "defaults.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "drive_text.h"
-#include "file_list.h"
-#include "layout_table.h"
-#include "message_box.h"
-#include "narrow_text.h"
-#include "param_file.h"
-#include "qt_path.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "params/app_folder.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
+#include "params/param_file.h"
+#include "ui/control_factory.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/layout_table.h"
+#include "ui/message_box.h"
+#include "ui/qt_path.h"
 
 namespace nolvar {
 namespace {
@@ -53,8 +53,8 @@ NolvarFileConvertMain::NolvarFileConvertMain(QWidget* parent) : QWidget(parent) 
   for (int k = 0; k < 2; ++k) {
     start_date_[k] = qobject_cast<QLineEdit*>(controls_.at(Indexed("StartDate", k)));
   }
-  const std::array<std::string, 20> freq_defaults = DefaultFreqTexts();
-  for (int i = 0; i < 20; ++i) {
+  const FreqBoxes freq_defaults = DefaultFreqTexts();
+  for (int i = 0; i < kFreqSlots; ++i) {
     freq_text_[i] = qobject_cast<QLineEdit*>(controls_.at(Indexed("FreqText", i)));
     freq_text_[i]->setText(QString::fromUtf8(freq_defaults[i]));
   }
@@ -230,7 +230,7 @@ void NolvarFileConvertMain::OnConvert() {
   ConvertRequest request;
   request.StartText = GetTimeText(0);
   request.EndText = GetTimeText(1);
-  for (int i = 0; i < 20; ++i) request.FreqTexts[i] = GetFreqText(i);
+  for (int i = 0; i < kFreqSlots; ++i) request.FreqTexts[i] = GetFreqText(i);
   request.OutName = PathFromQString(output_file_->text());
   request.DataFolder = dir_list_->folder();
   request.FileNames = file_list_->names();

@@ -13,8 +13,9 @@
 #include <map>
 #include <string>
 
-#include "param_view.h"
-#include "progress_sink.h"
+#include "engine/meas_types.h"
+#include "engine/progress_sink.h"
+#include "params/param_view.h"
 
 class QFileDialog;
 class QLabel;
@@ -101,7 +102,7 @@ class NolvarFileConvertMain : public QWidget, public ProgressSink, public ParamV
 
   std::map<QString, QWidget*> controls_;
   std::array<QLineEdit*, 2> start_date_;
-  std::array<QLineEdit*, 20> freq_text_;
+  std::array<QLineEdit*, kFreqSlots> freq_text_;
   QLineEdit* output_file_;
   QPushButton* convert_;
   DriveList* drive_list_;

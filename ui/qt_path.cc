@@ -1,4 +1,4 @@
-#include "qt_path.h"
+#include "ui/qt_path.h"
 
 #include <QFile>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "split_dir_file.h"
+#include "ui/split_dir_file.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "ui_fonts.h"
+#include "ui/ui_fonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 
-#include "layout_table.h"
+#include "ui/layout_table.h"
 
 namespace nolvar {
 

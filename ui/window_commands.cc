@@ -6,15 +6,15 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-#include "main_window.h"
-#include "param_file.h"
-#include "qt_path.h"
-#include "split_dir_file.h"
+#include "params/param_file.h"
+#include "ui/main_window.h"
+#include "ui/qt_path.h"
+#include "ui/split_dir_file.h"
 
 namespace nolvar {
 
 void NolvarFileConvertMain::OnFreqDefault() {
-  for (int i = 0; i < 20; ++i) freq_text_[i]->setText(QString::number(i * 1000000));
+  for (int i = 0; i < kFreqSlots; ++i) freq_text_[i]->setText(QString::number(i * 1000000));
 }
 
 void NolvarFileConvertMain::OnAllPaste() {

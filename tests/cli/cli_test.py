@@ -1,8 +1,10 @@
 """End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 TOOL = None  # set from the command line
@@ -143,6 +145,34 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((got, out), (2, ""))
 
 
+def run_on_terminal(*args):
+    """Runs the tool with stderr on a pseudo-terminal; returns its status and what the terminal got."""
+    master, slave = os.openpty()
+    p = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closed with the tool's end
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    return p.wait(timeout=120), shown.decode(errors="replace")
+
+
+class Terminal(unittest.TestCase):
+    def test_progress_bar_counts_the_entries(self):
+        d = sample_folder()
+        code, shown = run_on_terminal("--folder", d.path)
+        self.assertEqual(code, 0, shown)
+        self.assertIn("[" + "#" * 30 + "] 3/3 ", shown)  # the last draw: every entry, whole bar
+        self.assertIn(" files/s", shown)
+        self.assertIn("\r\nnolvar-convert: 完了しました！\r\n", shown)  # on a line of its own
+
+
 class Information(unittest.TestCase):
     def test_help_is_japanese_and_version_is_the_tag(self):
         code, out, _ = run("--help")
@@ -150,6 +180,22 @@ class Information(unittest.TestCase):
         self.assertIn("--folder", out)
         self.assertIn("測定ファイルのフォルダ", out)
         self.assertEqual(run("--version")[:2], (0, "(V1.30)\n"))
+
+
+    def test_help_lines_up_in_a_terminal(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+
+        def width(text):  # columns in a terminal: wide East Asian characters take two
+            return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+        options = [line for line in out.splitlines() if line.startswith("  -")]
+        self.assertEqual(len(options), 10)
+        columns = set()
+        for line in options:
+            name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()
+            columns.add(width(name))
+        self.assertEqual(len(columns), 1, out)  # every description starts in the same column
 
 
 class ParameterFiles(unittest.TestCase):

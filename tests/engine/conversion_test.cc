@@ -1,20 +1,19 @@
-#include "conversion.h"
+#include "engine/conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "defaults.h"
-#include "recording_sink.h"
+#include "engine/defaults.h"
+#include "tests/support/meas_files.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {
 
+using testing::Meas;
 using testing::ReadAll;
 using testing::RecordingSink;
 using testing::TempFolder;
-
-std::string Meas(const std::string& time_fields, const std::string& data_lines) {
-  return "Model,NOLVAR\r\nWrite," + time_fields + "\r\n[DATA]\r\nFreq(kHz),Level\r\n" + data_lines;
-}
 
 class ConversionTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "folder_listing.h"
+#include "engine/folder_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "recording_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

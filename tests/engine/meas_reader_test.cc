@@ -1,12 +1,12 @@
-#include "meas_reader.h"
+#include "engine/meas_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "recording_sink.h"
+#include "engine/conversion.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

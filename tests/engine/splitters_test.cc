@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "meas_reader.h"
+#include "engine/splitters.h"
 
 namespace nolvar {
 namespace {

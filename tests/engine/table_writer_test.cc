@@ -1,9 +1,9 @@
-#include "table_writer.h"
+#include "engine/table_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "conversion.h"
-#include "recording_sink.h"
+#include "engine/conversion.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

@@ -13,8 +13,8 @@
 #include <streambuf>
 #include <string>
 
-#include "fault_support.h"
-#include "text_lines.h"
+#include "engine/text_lines.h"
+#include "tests/faults/fault_support.h"
 
 namespace nolvar {
 namespace {

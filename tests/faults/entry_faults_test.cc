@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <string>
 
-#include "conversion.h"
-#include "fault_support.h"
-#include "folder_listing.h"
-#include "input_file.h"
+#include "engine/conversion.h"
+#include "engine/folder_listing.h"
+#include "engine/input_file.h"
+#include "tests/faults/fault_support.h"
 
 namespace nolvar {
 namespace {

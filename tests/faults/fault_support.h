@@ -5,9 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,14 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "recording_sink.h"
+#include "tests/support/meas_files.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tiny_tmpfs.h"
 
 namespace nolvar::testing {
-
-// A measurement file: a header, a write-time line, the data section.
-inline std::string Meas(const std::string& time_fields, const std::string& data_lines) {
-  return "Model,NOLVAR\r\nWrite," + time_fields + "\r\n[DATA]\r\nFreq(kHz),Level\r\n" + data_lines;
-}
 
 // What a finished (or killed) child process left.
 struct ChildResult {
@@ -38,89 +34,84 @@ struct ChildResult {
   std::string out, err;
 };
 
-// Runs `argv` (argv[0] is the program) with extra environment entries
-// ("NAME=value"), killing it after `limit`. Its output goes through files,
-// so a child that writes much never blocks on a pipe.
+// A child process that runs `argv` (argv[0] is the program) with extra
+// environment entries ("NAME=value"); `in_child` runs in the child just
+// before the program starts (to set a resource limit). Its output goes
+// through files, so a child that writes much never blocks on a pipe.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                 const std::function<void()>& in_child = {}) {
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      int out = open(OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(err, 2);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      if (in_child) in_child();
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Waits for the child to end, killing it after `limit`.
+  ChildResult Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    ChildResult r;
+    int status = 0;
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        wait4(pid_, &status, 0, &usage);
+        r.timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    r.peak_rss_kb = usage.ru_maxrss;
+    r.out = ReadAll(OutPath());
+    r.err = ReadAll(ErrPath());
+    return r;
+  }
+
+ private:
+  std::filesystem::path OutPath() const { return io_.path() / "out"; }
+  std::filesystem::path ErrPath() const { return io_.path() / "err"; }
+
+  TempFolder io_;
+  pid_t pid_;
+};
+
+// Runs a Child to its end, killing it after `limit`.
 inline ChildResult RunChild(const std::vector<std::string>& argv,
                             std::chrono::seconds limit = std::chrono::seconds(120),
-                            const std::vector<std::string>& env = {}) {
-  TempFolder io;
-  const std::filesystem::path out_path = io.path() / "out", err_path = io.path() / "err";
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  ChildResult r;
-  int status = 0;
-  struct rusage usage {};
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      r.timed_out = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  r.peak_rss_kb = usage.ru_maxrss;
-  r.out = ReadAll(out_path);
-  r.err = ReadAll(err_path);
-  return r;
+                            const std::vector<std::string>& env = {},
+                            const std::function<void()>& in_child = {}) {
+  return Child(argv, env, in_child).Wait(limit);
 }
 
 // The batch converter built beside these tests.
 inline ChildResult RunConvert(std::vector<std::string> args,
                               std::chrono::seconds limit = std::chrono::seconds(120),
-                              const std::vector<std::string>& env = {}) {
+                              const std::vector<std::string>& env = {},
+                              const std::function<void()>& in_child = {}) {
   args.insert(args.begin(), NOLVAR_CONVERT);
-  return RunChild(args, limit, env);
+  return RunChild(args, limit, env, in_child);
 }
-
-// A tmpfs mounted on a fresh folder for the life of the object. Mounting
-// needs privileges; mounted() tells whether it worked (why() says why not).
-class TinyTmpfs {
- public:
-  explicit TinyTmpfs(const std::string& options) {
-    if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::string("mount -t tmpfs -o ") + options + " refused: " + std::strerror(errno);
-    }
-  }
-  ~TinyTmpfs() {
-    if (mounted_) umount2(folder_.path().c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& why() const { return why_; }
-  const std::filesystem::path& path() const { return folder_.path(); }
-
-  // Bytes still free for an unprivileged writer.
-  std::uintmax_t Free() const {
-    struct statvfs s {};
-    statvfs(folder_.path().c_str(), &s);
-    return static_cast<std::uintmax_t>(s.f_bavail) * s.f_frsize;
-  }
-
- private:
-  TempFolder folder_;
-  bool mounted_ = false;
-  std::string why_;
-};
 
 // What a forked piece of work returned.
 struct ForkedResult {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "fault_support.h"
-#include "folder_listing.h"
+#include "engine/folder_listing.h"
+#include "tests/faults/fault_support.h"
 
 namespace nolvar {
 namespace {

@@ -4,11 +4,12 @@
 // the output name survives whole.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
-#include "conversion.h"
-#include "fault_support.h"
-#include "folder_listing.h"
+#include "engine/conversion.h"
+#include "engine/folder_listing.h"
+#include "tests/faults/fault_support.h"
 
 namespace nolvar {
 namespace {
@@ -106,6 +107,9 @@ TEST_F(DiskFullTest, BatchConverterExitsWithFailure) {
                               "20110101235959", "--freq", "5", "--out", "out"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_NE(r.err.find(kCannotWrite), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(kCannotWrite + " " + Table().string() + ": No space left on device\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(r.err.find("完了しました！"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadAll(Table()), kOlderTable);
@@ -160,6 +164,54 @@ TEST(OutputFaults, BatchConverterReportsATableThatCannotBeCreated) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("フォルダがありません！"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+}
+
+// Every file below `folder` with its bytes and permission bits.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    files[e.path().string()] =
+        std::to_string(static_cast<int>(e.status().permissions())) + " " + ReadAll(e.path());
+  }
+  return files;
+}
+
+// The batch converter names the system's reason after the path, and leaves
+// everything as it was.
+TEST(OutputFaults, BatchConverterSaysWhyATableCannotBeCreated) {
+  const std::string long_name(300, 'n');
+  const struct {
+    const char* what;
+    std::string out;                                  // --out
+    std::function<void(const TempFolder& dir)> make;  // the fault
+    std::string table;                                // inside the folder
+    std::string reason;
+  } cases[] = {
+      {"ConvFile is a file", "out", [](const TempFolder& dir) { dir.Write("ConvFile", "a file"); },
+       "ConvFile/out.csv", "Not a directory"},
+      {"a name too long for the file system", long_name, [](const TempFolder&) {},
+       "ConvFile/" + long_name + ".csv", "File name too long"},
+      {"a read-only older table", "out",
+       [](const TempFolder& dir) {
+         std::filesystem::permissions(dir.Write("ConvFile/out.csv", kOlderTable),
+                                      std::filesystem::perms(0444));
+       },
+       "ConvFile/out.csv", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    dir.Write("20110101000000.csv", Meas("2011,01,01,00,00,00", "5,1.5,0\r\n"));
+    c.make(dir);
+    const auto before = Snapshot(dir.path());
+    ChildResult r = RunConvert({"--folder", dir.path().string(), "--freq", "5", "--out", c.out});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "nolvar-convert: " + kCannotCreate + " " + (dir.path() / c.table).string() +
+                         ": " + c.reason + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <random>
 #include <string>
 
-#include "app_folder.h"
-#include "fake_param_view.h"
-#include "fault_support.h"
-#include "param_file.h"
+#include "params/app_folder.h"
+#include "params/param_file.h"
+#include "tests/faults/fault_support.h"
+#include "tests/params/fake_param_view.h"
 
 namespace nolvar {
 namespace {
@@ -249,13 +249,40 @@ TEST(ParamFaults, AFullDiskLeavesTheOlderParameterFileWhole) {
   EXPECT_FALSE(WriteParamFile(path, view));
   EXPECT_EQ(ReadAll(path), Lines(1, 23));
   EXPECT_EQ(NamesIn(fs.path()), (std::vector<std::string>{"filler", "params.txt"}));
+  std::error_code reason;
+  EXPECT_FALSE(WriteParamFile(path, view, reason));
+  EXPECT_EQ(reason, std::errc::no_space_on_device) << reason.message();
 
   TempFolder data;
   ChildResult r = RunConvert({"--folder", data.path().string(), "--save-params", path.string()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("パラメタファイルを格納できません！"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(path.string() + ": No space left on device"), std::string::npos) << r.err;
   EXPECT_EQ(ReadAll(path), Lines(1, 23));
   EXPECT_EQ(NamesIn(fs.path()), (std::vector<std::string>{"filler", "params.txt"}));
+}
+
+// A parameter file the user made read-only stays as it is, as it would if
+// it were written in place; the batch converter says why.
+TEST(ParamFaults, AReadOnlyParameterFileIsNotReplaced) {
+  TempFolder dir;
+  const Path path = dir.Write("params.txt", Lines(1, 23));
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  FakeParamView view;
+  std::error_code reason;
+  EXPECT_FALSE(WriteParamFile(path, view, reason));
+  EXPECT_EQ(reason, std::errc::permission_denied) << reason.message();
+  EXPECT_EQ(ReadAll(path), Lines(1, 23));
+
+  TempFolder data;
+  ChildResult r = RunConvert({"--folder", data.path().string(), "--save-params", path.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(
+      r.err.find("パラメタファイルを格納できません！ " + path.string() + ": Permission denied"),
+      std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadAll(path), Lines(1, 23));
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"params.txt"});
 }
 
 }  // namespace

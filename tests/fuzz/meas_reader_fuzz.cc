@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "meas_reader.h"
-#include "numbers.h"
+#include "engine/meas_reader.h"
+#include "engine/numbers.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {
 namespace {

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_support.h"
-#include "numbers.h"
+#include "engine/numbers.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "param_file.h"
+#include "params/param_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "meas_reader.h"
+#include "engine/splitters.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nolvar;

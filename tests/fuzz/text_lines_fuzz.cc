@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "text_lines.h"
+#include "engine/text_lines.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {
 namespace {

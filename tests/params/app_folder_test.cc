@@ -1,11 +1,11 @@
-#include "app_folder.h"
+#include "params/app_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "drive_text.h"
-#include "recording_sink.h"
+#include "params/drive_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "param_view.h"
+#include "params/param_view.h"
 
 namespace nolvar::testing {
 

@@ -1,9 +1,9 @@
-#include "param_file.h"
+#include "params/param_file.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_param_view.h"
-#include "recording_sink.h"
+#include "tests/params/fake_param_view.h"
+#include "tests/support/temp_folder.h"
 
 namespace nolvar {
 namespace {

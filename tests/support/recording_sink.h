@@ -1,15 +1,11 @@
-// A ProgressSink that records every call as a line of text, and a
-// temporary folder that removes itself.
+// A ProgressSink that records every call as a line of text.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
 
 namespace nolvar::testing {
 
@@ -33,42 +29,5 @@ class RecordingSink : public ProgressSink {
  private:
   void Add(std::string call) { calls.push_back(std::move(call)); }
 };
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("nolvar-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
-  // Writes `bytes` to `name` inside the folder and returns its path.
-  std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace nolvar::testing

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 #include <optional>
 
-#include "dir_list.h"
-#include "split_dir_file.h"
-#include "window_fixture.h"
+#include "params/param_file.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/dir_list.h"
+#include "ui/split_dir_file.h"
 
 namespace nolvar::testing {
 namespace {
@@ -66,6 +69,51 @@ TEST_F(CommandsTest, FrequencyButtonsFillAllTwentyBoxes) {
     Click(c.button);
     EXPECT_EQ(Boxes(), c.expected);
   }
+}
+
+// Text boxes take any length: a long text pasted into every box, or read
+// from a parameter file, is kept whole.
+TEST_F(CommandsTest, BoxesKeepTextsOfAnyLength) {
+  const QString pasted(40000, QLatin1Char('7'));
+  QGuiApplication::clipboard()->setText(pasted);
+  Click("AllPaste");
+  for (const QString& box : Boxes()) {
+    EXPECT_EQ(box.size(), pasted.size());
+    EXPECT_TRUE(box == pasted);
+  }
+
+  const std::string line(50000, '8');
+  std::string lines = window_->GetDrive() + "\r\n" + start_.path().string() + "\r\n1,2\r\n";
+  for (int i = 0; i < 20; ++i) lines += line + "\r\n";
+  ReadParamFile(start_.Write("long.txt", lines), *window_);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(window_->GetFreqText(i).size(), line.size()) << i;
+    EXPECT_TRUE(window_->GetFreqText(i) == line) << i;
+  }
+  EXPECT_EQ(Find<QLineEdit>("OutputFile")->maxLength(), std::numeric_limits<int>::max());
+}
+
+// Enter and Escape press no button, wherever the focus is: the window has
+// no default and no cancel button.
+TEST_F(CommandsTest, EnterAndEscapePressNoButton) {
+  int clicks = 0;
+  for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  }
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  for (const char* focus : {"Convert", "StartDate(0)", "FreqText(3)", "OutputFile", "SaveParam"}) {
+    SCOPED_TRACE(focus);
+    QWidget* control = Find<QWidget>(focus);
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+      QTest::keyClick(control, key);
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(window_->isVisible());
+  }
+  EXPECT_TRUE(Find<QLabel>("StatusBar1Panel1")->text().isEmpty());  // no run started
 }
 
 TEST(SplitDirFileTest, SplitsAtTheLastSeparator) {
@@ -206,6 +254,32 @@ TEST_F(ParamDialogTest, TxtIsAppendedUnlessTheNameEndsInTxt) {
   Run("LoadParam", QString::fromStdString((params_.path() / "p4").string()));
   EXPECT_EQ(Q(window_->last_param_name()), "p4.TXT");
   EXPECT_EQ(Boxes().front(), QStringLiteral("x0"));
+}
+
+// A cell copied from a spreadsheet ends in CR LF: every box receives the
+// whole text, line end included, and a parameter file stored after it
+// holds each box's text as it is, so that its lines shift.
+TEST_F(ParamDialogTest, APastedSpreadsheetCellIsStoredAsItIs) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("1952010\r\n"));
+  Click("AllPaste");
+  EXPECT_EQ(Boxes(), std::vector<QString>(20, QStringLiteral("1952010\r\n")));
+
+  Run("SaveParam", QString::fromStdString((params_.path() / "cell.txt").string()));
+  const std::string stored = ReadAll(params_.path() / "cell.txt");
+  std::string boxes;
+  for (int i = 0; i < 20; ++i) boxes += "1952010\r\n\r\n";
+  ASSERT_GE(stored.size(), boxes.size());
+  EXPECT_EQ(stored.substr(stored.size() - boxes.size()), boxes);
+  EXPECT_EQ(CrLfLines(stored).size(), 43u);  // 3 lines, then two per box
+
+  // Converting refuses the box by its number instead of reading a wrong
+  // frequency.
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  Click("Convert");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, QString::fromUtf8("周波数指定"));
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("周波数1番目の指定が数値でないか範囲外です！"));
 }
 
 TEST_F(ParamDialogTest, StoringOverAnExistingFileAsksNothing) {

@@ -5,7 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "window_fixture.h"
+#include "tests/support/meas_files.h"
+#include "tests/ui/window_fixture.h"
 
 namespace nolvar::testing {
 namespace {
@@ -48,21 +49,16 @@ class PaintRecorder : public QObject {
   std::string last_bar_, last_panel_;
 };
 
-std::string MeasFile(const std::string& write, const std::string& data_lines) {
-  return "Header,x\r\nWrite," + write + "\r\n[DATA]\r\nkHz,dBuV,\r\n" + data_lines;
-}
-
 class ConvertTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     // Listed in this order; the .xml entry is counted but not read, and
     // the last file lies after the end time.
-    start_.Write("20110101000000.csv",
-                 MeasFile("2011,01,01,00,00,00", "100,1.5,x\r\n200,2.5,x\r\n"));
+    start_.Write("20110101000000.csv", Meas("2011,01,01,00,00,00", "100,1.5,x\r\n200,2.5,x\r\n"));
     start_.Write("20110101120000.xml", "<not read/>");
-    start_.Write("20110102000000.csv", MeasFile("2011,01,02,00,00,00", "200,-7,x\r\n"));
-    start_.Write("20300101000000.csv", MeasFile("2030,01,01,00,00,00", "100,9,x\r\n"));
+    start_.Write("20110102000000.csv", Meas("2011,01,02,00,00,00", "200,-7,x\r\n"));
+    start_.Write("20300101000000.csv", Meas("2030,01,01,00,00,00", "100,9,x\r\n"));
     MakeWindow();
     Find<QPushButton>("FboxClear")->click();
     Find<QLineEdit>("FreqText(0)")->setText("100");

@@ -1,10 +1,12 @@
 // Choosing the data folder: the folder tree, the drive chooser, and their
 // failure messages.
-#include "dir_list.h"
-#include "drive_list.h"
-#include "drive_text.h"
-#include "file_list.h"
-#include "window_fixture.h"
+#include "params/drive_text.h"
+#include "params/param_file.h"
+#include "tests/support/tiny_tmpfs.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
 
 namespace nolvar::testing {
 namespace {
@@ -153,6 +155,72 @@ TEST_F(FolderTest, DriveChangeShowsTheDrivesCurrentFolder) {
   EXPECT_EQ(drives->Drive(), drive);
   EXPECT_EQ(tree_->folder(), start_.path() / "sub");
   EXPECT_TRUE(seen.empty());
+}
+
+// A drive the list shows but that cannot be reached now (a card reader
+// without its card; here a folder taken for a mount point, then removed),
+// named by a parameter file: it is selected, the drive change says it is
+// missing, and the reading goes on with the folder and the boxes.
+TEST_F(FolderTest, AListedDriveThatIsGoneIsSelectedAndTheReadingGoesOn) {
+  auto* drives = Find<DriveList>("DriveList");
+  std::string gone;
+  {
+    TempFolder volume;
+    gone = volume.path().string();
+    ASSERT_TRUE(drives->SelectDrive(gone));
+    drives->SelectDrive(DriveOf(start_.path()));
+  }
+  std::string lines = gone + "\r\n" + (start_.path() / "sub").string() + "\r\n1,2\r\n";
+  for (int i = 0; i < 20; ++i) lines += "7\r\n";
+  const std::filesystem::path params = start_.Write("p.txt", lines);
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+
+  ReadParamFile(params, *window_);
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, QString::fromUtf8("ドライバ確認"));
+  EXPECT_EQ(seen[0].text, QString::fromUtf8("ドライバがありません！"));
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");  // the reading went on
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"A.csv", "b.xml"}));
+  EXPECT_EQ(window_->GetTimeText(0), "1");
+  EXPECT_EQ(window_->GetTimeText(1), "2");
+  EXPECT_EQ(window_->GetFreqText(19), "7");
+}
+
+// The user picks another drive that exists, chooses a folder there, and
+// comes back: each drive shows the folder last shown on it.
+TEST_F(FolderTest, AnotherDriveAndBackShowEachDrivesLastFolder) {
+  TinyTmpfs volume("size=1m");
+  if (!volume.mounted()) GTEST_SKIP() << "no second volume here: " << volume.why();
+  WriteBytes(volume.path() / "data" / "20110101000000.csv", "");
+  std::vector<SeenMessage> seen;
+  auto answer = AnswerMessages(seen);
+  auto* drives = Find<DriveList>("DriveList");
+  ASSERT_TRUE(window_->SetFolder((start_.path() / "sub").string()));
+  const std::string first = drives->Drive();
+  const int first_row = drives->currentIndex();
+  ASSERT_TRUE(drives->SelectDrive(volume.path().string()));  // listed, as a mounted volume is
+  const int second_row = drives->currentIndex();
+  drives->setCurrentIndex(first_row);
+
+  drives->setCurrentIndex(second_row);        // as the user picks it from the list
+  EXPECT_EQ(tree_->folder(), volume.path());  // nothing was shown there yet: its root
+  EXPECT_EQ(std::filesystem::current_path(), volume.path());
+  ASSERT_TRUE(window_->SetFolder((volume.path() / "data").string()));
+  EXPECT_EQ(Names(files_), std::vector<std::string>{"20110101000000.csv"});
+
+  drives->setCurrentIndex(first_row);
+  EXPECT_EQ(window_->GetDrive(), first);
+  EXPECT_EQ(tree_->folder(), start_.path() / "sub");
+  EXPECT_EQ(Names(files_), (std::vector<std::string>{"A.csv", "b.xml"}));
+  EXPECT_EQ(std::filesystem::current_path(), start_.path() / "sub");
+
+  drives->setCurrentIndex(second_row);
+  EXPECT_EQ(tree_->folder(), volume.path() / "data");
+  EXPECT_EQ(Names(files_), std::vector<std::string>{"20110101000000.csv"});
+  EXPECT_TRUE(seen.empty());
+  drives->setCurrentIndex(first_row);  // leave the volume before it goes
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "ui_fonts.h"
+#include "ui/ui_fonts.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -12,7 +12,7 @@
 #include <QStatusBar>
 #include <optional>
 
-#include "window_fixture.h"
+#include "tests/ui/window_fixture.h"
 
 namespace nolvar::testing {
 namespace {

@@ -1,13 +1,13 @@
 // Opening restores the resume file into the controls; closing writes it.
 #include <QLineEdit>
 
-#include "defaults.h"
-#include "dir_list.h"
-#include "drive_list.h"
-#include "drive_text.h"
-#include "file_list.h"
-#include "qt_path.h"
-#include "window_fixture.h"
+#include "engine/defaults.h"
+#include "params/drive_text.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/qt_path.h"
 
 namespace nolvar::testing {
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
-#include "recording_sink.h"
+#include "tests/support/temp_folder.h"
+#include "ui/main_window.h"
 
 namespace nolvar::testing {
 

@@ -7,13 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dir_list.h"
-#include "drive_list.h"
-#include "file_list.h"
-#include "narrow_text.h"
-#include "qt_path.h"
-#include "window_fixture.h"
-#include "windows_support.h"
+#include "params/narrow_text.h"
+#include "tests/support/meas_files.h"
+#include "tests/ui/window_fixture.h"
+#include "tests/windows/windows_support.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/qt_path.h"
 
 namespace nolvar::testing {
 namespace {
@@ -43,11 +44,6 @@ std::vector<QString> Items(const QComboBox* box) {
   return items;
 }
 
-void PutFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);
@@ -70,7 +66,7 @@ class WindowsWindowTest : public WindowTest {
     drives_ = Find<DriveList>("DriveList");
     tree_ = Find<DirList>("DirList");
     files_ = Find<FileList>("FileList");
-    // One chosen frequency, 5 kHz, as the files of Meas() hold.
+    // One chosen frequency, 5 kHz, as the files the tests write hold.
     Find<QPushButton>("FboxClear")->click();
     Find<QLineEdit>("FreqText(0)")->setText(QStringLiteral("5"));
   }
@@ -115,8 +111,8 @@ TEST_F(WindowsWindowTest, ADataFolderAtTheRootOfADriveConverts) {
   if (drive == nullptr || *drive == '\0')
     GTEST_SKIP() << "NOLVAR_TEST_DRIVE names no scratch drive";
   const std::filesystem::path root = std::string(drive).substr(0, 2) + "\\";
-  PutFile(root / "20110102030405.csv", Meas("2011,01,02,03,04,05", "1.5"));
-  PutFile(root / "20110102030406.csv", Meas("2011,01,02,03,04,06", "2.5"));
+  WriteBytes(root / "20110102030405.csv", Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
+  WriteBytes(root / "20110102030406.csv", Meas("2011,01,02,03,04,06", "5,2.5,0\r\n"));
 
   std::vector<SeenMessage> seen;
   {
@@ -190,7 +186,7 @@ TEST_F(WindowsWindowTest, ADriveThatVanishedIsReported) {
 
 TEST_F(WindowsWindowTest, AJapaneseDataFolderConverts) {
   const std::filesystem::path folder = start_.path() / U8(u8"測定データ");
-  PutFile(folder / U8(u8"20110102030405_測定.csv"), Meas("2011,01,02,03,04,05", "1.5"));
+  WriteBytes(folder / U8(u8"20110102030405_測定.csv"), Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
   tree_->Refresh();
   std::vector<SeenMessage> seen;
   {

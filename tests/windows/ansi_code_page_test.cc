@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "drive_text.h"
-#include "narrow_text.h"
-#include "param_file.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "params/drive_text.h"
+#include "params/narrow_text.h"
+#include "params/param_file.h"
+#include "tests/support/temp_folder.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app_folder.h"
-#include "drive_text.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "params/app_folder.h"
+#include "params/drive_text.h"
+#include "tests/support/temp_folder.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "narrow_text.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "params/narrow_text.h"
+#include "tests/support/meas_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {
@@ -22,16 +23,14 @@ using testing::SamplesOfThisCodePage;
 using testing::Table;
 using testing::TempFolder;
 using testing::U8;
+using testing::WriteBytes;
 
 const std::string kRows = Table({"2011,01,02,03,04,05,1.5", "2011,01,02,03,04,06,2.5"});
 
 // `folder` made with two measurement files that convert to kRows.
 void MakeDataFolder(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "20110102030405.csv", std::ios::binary)
-      << Meas("2011,01,02,03,04,05", "1.5");
-  std::ofstream(folder / U8(u8"20110102030406_測定.csv"), std::ios::binary)
-      << Meas("2011,01,02,03,04,06", "2.5");
+  WriteBytes(folder / "20110102030405.csv", Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
+  WriteBytes(folder / U8(u8"20110102030406_測定.csv"), Meas("2011,01,02,03,04,06", "5,2.5,0\r\n"));
 }
 
 std::string Utf8(const std::filesystem::path& path) {

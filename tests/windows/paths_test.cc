@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "conversion.h"
-#include "defaults.h"
-#include "drive_text.h"
-#include "folder_listing.h"
-#include "path_text.h"
-#include "recording_sink.h"
-#include "windows_support.h"
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "engine/folder_listing.h"
+#include "engine/path_text.h"
+#include "params/drive_text.h"
+#include "tests/support/meas_files.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_folder.h"
+#include "tests/windows/windows_support.h"
 
 namespace nolvar {
 namespace {
@@ -24,10 +26,7 @@ using testing::RecordingSink;
 using testing::Table;
 using testing::TempFolder;
 using testing::U8;
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 RunOutcome Convert(const std::filesystem::path& folder, const std::filesystem::path& out_name) {
   std::error_code ec;
@@ -64,7 +63,7 @@ TEST(ListDataFolder, ListsWideNamesInFoldedOrder) {
   TempFolder dir;
   for (const char8_t* name : {u8"b.csv", u8"A.CSV", u8"_x.csv", u8"c.Xml", u8"d.txt", u8"e.csvx",
                               u8"日.csv", u8".csv", u8"ア.CSV", u8"Z.csv", u8"測定.xml.txt"}) {
-    WriteFile(dir.path() / U8(name), "x");
+    WriteBytes(dir.path() / U8(name), "x");
   }
   std::filesystem::create_directory(dir.path() / "dir.csv");
   std::error_code ec;
@@ -86,9 +85,9 @@ TEST(JapaneseNames, ConvertAFolderOfJapaneseFilesIntoAJapaneseTable) {
   TempFolder dir;
   std::filesystem::path folder = dir.path() / U8(u8"測定データ");
   std::filesystem::create_directory(folder);
-  WriteFile(folder / U8(u8"20110102030405_測定.csv"), Meas("2011,01,02,03,04,05", "1.5"));
-  WriteFile(folder / U8(u8"20110102030406_第2回.CSV"), Meas("2011,01,02,03,04,06", "2.5"));
-  WriteFile(folder / U8(u8"メモ.txt"), "not listed");
+  WriteBytes(folder / U8(u8"20110102030405_測定.csv"), Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
+  WriteBytes(folder / U8(u8"20110102030406_第2回.CSV"), Meas("2011,01,02,03,04,06", "5,2.5,0\r\n"));
+  WriteBytes(folder / U8(u8"メモ.txt"), "not listed");
 
   std::error_code ec;
   EXPECT_EQ(ListDataFolder(folder, ListPattern::kXmlAndCsv, ec),
@@ -152,8 +151,8 @@ TEST(DriveRoot, ConvertsADataFolderAtTheRootOfADrive) {
   if (drive.root().empty()) GTEST_SKIP() << drive.why();
   const std::filesystem::path& root = drive.root();
   const std::filesystem::path a = root / "20110102030405.csv", b = root / "20110102030406.csv";
-  WriteFile(a, Meas("2011,01,02,03,04,05", "1.5"));
-  WriteFile(b, Meas("2011,01,02,03,04,06", "2.5"));
+  WriteBytes(a, Meas("2011,01,02,03,04,05", "5,1.5,0\r\n"));
+  WriteBytes(b, Meas("2011,01,02,03,04,06", "5,2.5,0\r\n"));
 
   RunOutcome outcome = Convert(root, "out");
   std::filesystem::path table = root.native() + L"ConvFile\\out.csv";

@@ -2,12 +2,6 @@
 // runner for the batch converter that sits beside the test program.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <filesystem>
@@ -47,12 +41,6 @@ inline std::vector<Sample> SamplesOfThisCodePage() {
     if (s.code_page == GetACP()) samples.push_back(s);
   }
   return samples;
-}
-
-// A measurement file written at `time` ("2011,01,02,03,04,05") holding the
-// value `level` at 5 kHz.
-inline std::string Meas(const std::string& time, const std::string& level) {
-  return "Model,NOLVAR\r\nWrite," + time + "\r\n[DATA]\r\nFreq(kHz),Level\r\n5," + level + ",0\r\n";
 }
 
 // The table the converter writes for measurement files of Meas() and the

@@ -1,0 +1,37 @@
+// The command line of nolvar-convert, as the user typed it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace nolvar {
+
+// The exit statuses of nolvar-convert (see also interrupt.h).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Each option's text, and whether it was given at all: "--out=" gives an
+// empty text, which differs from no --out.
+struct CommandLine {
+  struct Text {
+    std::string value;
+    bool given = false;
+  };
+  Text folder, start, end, freq, out, params, save_params;
+  unsigned jobs = 0;
+};
+
+// Reads argv (UTF-8 on Windows, the system's bytes elsewhere) into `line`.
+// Returns -1 when the conversion should go on; otherwise the exit status,
+// after --help or --version printed their text, or after a usage error was
+// reported on stderr.
+int ReadCommandLine(int argc, char** argv, CommandLine& line);
+
+// A path from an argument's text.
+std::filesystem::path ArgPath(const std::string& arg);
+
+// Prints "nolvar-convert: <text>" on stderr.
+void Say(const std::string& text);
+
+}  // namespace nolvar

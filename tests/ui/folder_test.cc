@@ -2,7 +2,9 @@
 // failure messages.
 #include "params/drive_text.h"
 #include "params/param_file.h"
+#ifndef _WIN32
 #include "tests/support/tiny_tmpfs.h"
+#endif
 #include "tests/ui/window_fixture.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -157,6 +159,7 @@ TEST_F(FolderTest, DriveChangeShowsTheDrivesCurrentFolder) {
   EXPECT_TRUE(seen.empty());
 }
 
+#ifndef _WIN32  // mount points as drives; drive letters: windows_window_test.cc
 // A drive the list shows but that cannot be reached now (a card reader
 // without its card; here a folder taken for a mount point, then removed),
 // named by a parameter file: it is selected, the drive change says it is
@@ -222,6 +225,7 @@ TEST_F(FolderTest, AnotherDriveAndBackShowEachDrivesLastFolder) {
   EXPECT_TRUE(seen.empty());
   drives->setCurrentIndex(first_row);  // leave the volume before it goes
 }
+#endif
 
 }  // namespace
 }  // namespace nolvar::testing

@@ -91,7 +91,14 @@ class WindowsWindowTest : public WindowTest {
 };
 
 TEST_F(WindowsWindowTest, TheDriveListNamesEveryDriveWithItsLabel) {
-  drives_->Refresh();
+  // Drive letters are the whole system's: another test may map one for a
+  // moment, so the list is compared with the system's until both agree.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] {
+        drives_->Refresh();
+        return Items(drives_) == DrivesAsWindowsNamesThem();
+      },
+      5000));
   EXPECT_EQ(Items(drives_), DrivesAsWindowsNamesThem());
   // The test stage gives one drive a label, so that one label is seen.
   if (const char* labelled = std::getenv("NOLVAR_TEST_LABELLED_DRIVE")) {

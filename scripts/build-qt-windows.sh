@@ -53,7 +53,7 @@ work=$prefix.work
 mkdir -p "$work"
 
 # Debian's source of the installed Qt, fetched through a deb-src entry.
-src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n 1)
+src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n 1 || true)
 if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

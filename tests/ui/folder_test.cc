@@ -19,15 +19,6 @@ std::vector<std::string> Names(const FileList* list) {
   return names;
 }
 
-void ClickItem(DirList* tree, QTreeWidgetItem* item) {
-  ASSERT_NE(item, nullptr);
-  tree->scrollToItem(item);
-  QApplication::processEvents();  // lets the tree lay out its rows
-  const QPoint name = tree->visualItemRect(item).topLeft() + QPoint(4, 4);
-  ASSERT_TRUE(tree->viewport()->rect().contains(name));
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, name);
-}
-
 class FolderTest : public WindowTest {
  protected:
   void SetUp() override {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "ui/dir_list.h"
 #include "ui/main_window.h"
 
 namespace nolvar::testing {
@@ -111,6 +112,16 @@ class WindowTest : public ::testing::Test {
   TempFolder start_;      // the current directory the window starts in
   std::unique_ptr<NolvarFileConvertMain> window_;
 };
+
+// Clicks the name of `item` in the folder tree, as the user chooses a folder.
+inline void ClickItem(DirList* tree, QTreeWidgetItem* item) {
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  QApplication::processEvents();  // lets the tree lay out its rows
+  const QPoint name = tree->visualItemRect(item).topLeft() + QPoint(4, 4);
+  ASSERT_TRUE(tree->viewport()->rect().contains(name));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, name);
+}
 
 // The lines of a text file split at CR LF.
 inline std::vector<std::string> CrLfLines(const std::string& text) {

@@ -49,15 +49,6 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   return std::filesystem::equivalent(a, b, ec);
 }
 
-void ClickItem(DirList* tree, QTreeWidgetItem* item) {
-  ASSERT_NE(item, nullptr);
-  tree->scrollToItem(item);
-  QApplication::processEvents();
-  const QPoint name = tree->visualItemRect(item).topLeft() + QPoint(4, 4);
-  ASSERT_TRUE(tree->viewport()->rect().contains(name));
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, name);
-}
-
 class WindowsWindowTest : public WindowTest {
  protected:
   void SetUp() override {

@@ -123,6 +123,9 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   given.emplace_back(app.add_option("--save-params", line.save_params.value,
                                     "使用する設定をパラメタファイルに格納してから変換する"),
                      &line.save_params);
+  given.emplace_back(app.add_option("--report", line.report.value,
+                                    "各ファイルがどうなったか(値がない理由も)をCSVファイルに書く"),
+                     &line.report);
 
   std::vector<std::string> split = SplitEmptyValues(argc, argv);
   std::vector<char*> split_argv;

@@ -18,7 +18,7 @@ struct CommandLine {
     std::string value;
     bool given = false;
   };
-  Text folder, start, end, freq, out, params, save_params;
+  Text folder, start, end, freq, out, params, save_params, report;
   unsigned jobs = 0;
 };
 

@@ -10,6 +10,8 @@
 #include "cli/command_line.h"
 #include "cli/console_sink.h"
 #include "cli/interrupt.h"
+#include "cli/run_report.h"
+#include "engine/atomic_file.h"
 #include "engine/conversion.h"
 #include "engine/error_text.h"
 #include "engine/path_text.h"
@@ -41,10 +43,24 @@ int Convert(const CommandLine& line, BatchOptions& options) {
     }
   }
   ConsoleSink sink(stderr, IsTerminal(stderr));
+  RunReport report;
   RunOptions run_options;
   run_options.jobs = options.jobs;
+  run_options.report = &report;
   if (RunConversion(options.request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
   const ConvertRequest& request = options.request;
+  if (line.report.given) {
+    AtomicFile file;
+    if (file.Open(ArgPath(line.report.value))) {
+      file.Write(ReportText(request.FileNames, report));
+      file.Commit();
+    }
+    if (!file.ok()) {
+      Say("報告ファイルを書き込めません！ " + line.report.value + ": " + ErrorText(file.error()));
+      return kExitFailed;
+    }
+  }
+  Say(SummaryLine(report, line.report.given));
   std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
   return kExitDone;
 }

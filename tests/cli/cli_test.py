@@ -57,7 +57,8 @@ class Conversion(unittest.TestCase):
         code, out, err = run("--folder", d.path)
         self.assertEqual(code, 0, err)
         self.assertEqual(out, os.path.join(d.path, "ConvFile", "ConvFile110708100149.csv") + "\n")
-        self.assertEqual(err, "nolvar-convert: 完了しました！\n")  # no progress bar off a terminal
+        self.assertEqual(err, "nolvar-convert: 完了しました！\n"  # no progress bar off a terminal
+                              "nolvar-convert: 書き込んだ行 2、値のないファイル 0、読まなかった項目 1\n")
         row1 = (b"2011,07,08,10,01,49,1952.008,1952.009,1952.01,1952.011,1952.012,1952.013,"
                 b"1952.014,1952.015,1952.016,1952.017, , , , , , , , , , \r\n")
         row2 = b"2011,07,08,10,02,50, , ,-85.5,-85.5,-85.5" + b", " * 15 + b"\r\n"
@@ -173,6 +174,57 @@ class Terminal(unittest.TestCase):
         self.assertIn("\r\nnolvar-convert: 完了しました！\r\n", shown)  # on a line of its own
 
 
+class Report(unittest.TestCase):
+    def test_report_says_what_became_of_every_entry(self):
+        head = b"Model,NOLVAR-20\r\nWrite,2011,07,08,10,00,00\r\n[DATA]\r\nFreq(kHz),Level(dBm),Flag\r\n"
+        # (name, contents, the report's line for it), in list order; the data
+        # lines of `head` start at line 5.
+        cases = [
+            ("2,2.csv", head, '"2,2.csv",時間範囲外,'),
+            ("20100101000000.csv", head, "20100101000000.csv,時間範囲外,"),
+            ("20110708100000.csv", head + b"1952008,1.5,0\r\n", "20110708100000.csv,行を書き込み,"),
+            ("20110708100100.csv", b"Write,2011,07,08,10,01,00\r\n1952008,1,0\r\n",
+             "20110708100100.csv,値なし,[DATA 行がない"),
+            ("20110708100200.csv", b"Write,2011,07,08,10,02,00\r\n[DATA]\r\n",
+             "20110708100200.csv,値なし,[DATA 行の直後でファイルが終わる"),
+            ("20110708100300.csv", head + b"1952000,1,0\r\nabc,1,0\r\n",
+             "20110708100300.csv,値なし,6行目: 周波数が数値でないか範囲外"),
+            ("20110708100400.csv", head + b"1952008,,0\r\n",
+             "20110708100400.csv,値なし,5行目: 選択周波数の値が空か数値でない"),
+            ("20110708100500.csv", head + b"1952000,1,0\r\n1952100,1,0\r\n",
+             "20110708100500.csv,値なし,選択周波数の行がない"),
+            ("20110708100600.csv", None, "20110708100600.csv,値なし,読み込みエラー"),
+            ("20110708100700.xml", b"<xml/>", "20110708100700.xml,名前が測定ファイルでない,"),
+            ("21001231235960.csv", head, "21001231235960.csv,時間範囲外,"),
+            ("21010101000000.csv", head, "21010101000000.csv,読まず(変換は終了済み),"),
+        ]
+        d = Folder({name: data for name, data, _ in cases if data is not None})
+        os.symlink("/proc/self/mem", os.path.join(d.path, "20110708100600.csv"))  # EIO when read
+        out = tempfile.TemporaryDirectory()
+        report = os.path.join(out.name, "report.csv")
+        code, _, err = run("--folder", d.path, "--report", report)
+        self.assertEqual(code, 0, err)
+        with open(report, "rb") as f:
+            text = f.read().decode("utf-8")
+        lines = ["\ufeffファイル名,結果,理由"] + [line for _, _, line in cases]
+        self.assertEqual(text, "\r\n".join(lines) + "\r\n")
+        self.assertTrue(err.endswith(
+            "nolvar-convert: 書き込んだ行 1、値のないファイル 6、読まなかった項目 5\n"), err)
+
+        # Without --report the summary says where to learn why.
+        code, _, err = run("--folder", d.path)
+        self.assertIn("値のないファイル 6、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
+                      err)
+
+    def test_a_report_that_cannot_be_written_fails_the_run(self):
+        d = sample_folder()
+        report = os.path.join(d.path, "missing", "report.csv")
+        code, out, err = run("--folder", d.path, "--report", report)
+        self.assertEqual(code, 1)
+        self.assertIn("nolvar-convert: 報告ファイルを書き込めません！ %s: No such file or directory\n" % report,
+                      err)
+
+
 class Information(unittest.TestCase):
     def test_help_is_japanese_and_version_is_the_tag(self):
         code, out, _ = run("--help")
@@ -190,7 +242,7 @@ class Information(unittest.TestCase):
             return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
         options = [line for line in out.splitlines() if line.startswith("  -")]
-        self.assertEqual(len(options), 10)
+        self.assertEqual(len(options), 11)
         columns = set()
         for line in options:
             name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()

@@ -60,7 +60,9 @@ TEST(RunFaults, MoreJobsThanTheSystemGivesConvertTheSameTable) {
                    setrlimit(RLIMIT_AS, &limit);
                  });
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "nolvar-convert: 完了しました！\n");
+  EXPECT_EQ(r.err,
+            "nolvar-convert: 完了しました！\n"
+            "nolvar-convert: 書き込んだ行 300、値のないファイル 0、読まなかった項目 0\n");
   EXPECT_EQ(ReadAll(table), expected);
   EXPECT_EQ(NamesIn(dir.path() / "ConvFile"), std::vector<std::string>{"out.csv"});
 }

@@ -9,6 +9,7 @@
 #include "cli/batch_options.h"
 #include "cli/command_line.h"
 #include "cli/console_sink.h"
+#include "cli/follow_rounds.h"
 #include "cli/interrupt.h"
 #include "cli/run_report.h"
 #include "engine/atomic_file.h"
@@ -62,12 +63,16 @@ int Convert(const CommandLine& line, BatchOptions& options) {
   }
   Say(SummaryLine(report, line.report.given));
   std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
+  std::fflush(stdout);
+  if (line.follow) return FollowRounds(request, report, options.jobs, line.interval);
   return kExitDone;
 }
 
 int Run(int argc, char** argv) {
   CommandLine line;
   if (int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
+  // Following ends when the user stops it, and that is its clean end.
+  if (line.follow) EndStoppedWith(kExitDone, "追跡を終えました");
   BatchOptions options;
   if (std::optional<Refusal> refusal = ResolveOptions(line, options)) {
     Say(refusal->message);

@@ -16,8 +16,7 @@ namespace {
 constexpr char kFileTitle[] = "ファイル変換";
 constexpr char kTableFolder[] = "ConvFile";
 
-// What the run does with one listed entry, decided from its name alone.
-enum class Step { kNotMeasurement, kOutsideWindow, kRead, kStop };
+using Step = NameStep;
 
 // Extension test first, then the time stamp of the part before the first
 // ".". `scratch` is space for NameBytes, reused from name to name.
@@ -59,6 +58,11 @@ RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesyst
 }
 
 }  // namespace
+
+NameStep StepOfName(const std::filesystem::path& name, double start, double end) {
+  std::string scratch;
+  return StepFor(name, start, end, scratch);
+}
 
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name) {

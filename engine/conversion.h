@@ -96,6 +96,16 @@ bool ConvertEntries(const std::filesystem::path& folder,
                     std::vector<EntryReport>* fates,
                     const std::function<void(std::size_t k)>& on_entry);
 
+// What a run does with a listed entry, decided from its name alone: the
+// extension test, then the time stamp of the part before the first ".".
+enum class NameStep {
+  kNotMeasurement,  // not *.csv: passed over
+  kOutsideWindow,   // before the start time: passed over
+  kRead,            // read
+  kStop,            // after the end time: the run stops here
+};
+NameStep StepOfName(const std::filesystem::path& name, double start, double end);
+
 // Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name);

@@ -1,9 +1,11 @@
 """End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unicodedata
 import unittest
 
@@ -140,7 +142,8 @@ class Refusals(unittest.TestCase):
     def test_usage_errors(self):
         d = sample_folder()
         for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
-                     ["--folder", d.path, "--jobs", "x"]):
+                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--interval", "5"],
+                     ["--folder", d.path, "--follow", "--interval", "0"]):
             with self.subTest(args=args):
                 got, out, _ = run(*args)
                 self.assertEqual((got, out), (2, ""))
@@ -225,6 +228,115 @@ class Report(unittest.TestCase):
                       err)
 
 
+class Follow(unittest.TestCase):
+    """--follow: after every round the table is what a full run over the files taken writes."""
+
+    def start(self, d, *args, interval="0.1"):
+        self.err = tempfile.TemporaryFile()
+        proc = subprocess.Popen([TOOL, "--folder", d.path, "--follow", "--interval", interval, *args],
+                                stdout=subprocess.PIPE, stderr=self.err)
+        self.addCleanup(self.stop, proc)
+        self.assertEqual(proc.stdout.readline().decode(),  # once the first run is done
+                         os.path.join(d.path, "ConvFile", "ConvFile110708100149.csv") + "\n")
+        return proc
+
+    def stop(self, proc, sig=signal.SIGTERM):
+        if proc.poll() is None:
+            proc.send_signal(sig)
+        code = proc.wait(timeout=60)
+        proc.stdout.close()
+        return code
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode()
+
+    @staticmethod
+    def full_run(d):
+        code, _, err = run("--folder", d.path, "--out", "full")
+        assert code == 0, err
+        return d.table("full")
+
+    def wait_for(self, d, expected, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if d.table() == expected:
+                return
+            time.sleep(0.05)
+        self.fail("the followed table never became the expected one; stderr:\n" + self.stderr())
+
+    def add(self, d, minute, data=None):
+        name = "201107081%03d00.csv" % minute
+        with open(os.path.join(d.path, name), "wb") as f:
+            f.write(data if data is not None else
+                    meas(b"Write,2011,07,08,1%d,%02d,00" % (minute // 100, minute % 100),
+                         1952000 + minute % 9, 12))
+        return name
+
+    def test_rounds_keep_the_table_equal_to_a_full_run(self):
+        d = Folder({})
+        for minute in (0, 10, 20):
+            self.add(d, minute)
+        proc = self.start(d, interval="0.3")  # the growing file below changes far more often
+        self.wait_for(d, self.full_run(d))
+
+        for minute in (30, 40):  # files added between rounds
+            self.add(d, minute)
+        self.wait_for(d, self.full_run(d))
+
+        # A file still being written is not taken, nor any file after it.
+        before = d.table()
+        whole = meas(b"Write,2011,07,08,10,50,00", 1952000, 30)
+        growing = os.path.join(d.path, self.add(d, 50, whole[:60]))
+        self.add(d, 60)
+        for end in range(70, len(whole), 10):
+            with open(growing, "ab") as f:
+                f.write(whole[end - 10:end])
+            time.sleep(0.02)
+            self.assertEqual(d.table(), before)
+        with open(growing, "wb") as f:
+            f.write(whole)
+        self.wait_for(d, self.full_run(d))
+
+        # A late copy that sorts before the files taken: a full run.
+        self.add(d, 15)
+        self.wait_for(d, self.full_run(d))
+        self.assertIn("表を作り直しました", self.stderr())
+
+        self.assertEqual(self.stop(proc), 0)  # SIGTERM: a clean end
+        self.assertEqual(d.table(), self.full_run(d))
+        self.assertEqual(d.conv_entries(), ["ConvFile110708100149.csv", "full.csv"])
+        self.assertTrue(self.stderr().endswith("nolvar-convert: 追跡を終えました\n"), self.stderr())
+
+    def test_a_file_past_the_end_time_ends_the_following(self):
+        d = Folder({})
+        self.add(d, 0)
+        proc = self.start(d, "--end", "20110708105959")
+        self.add(d, 10)
+        self.add(d, 100)  # 11:00: past the end
+        self.add(d, 20)   # listed after it; never read
+        self.assertEqual(proc.wait(timeout=60), 0)
+        self.assertTrue(self.stderr().endswith("追跡を終えます\n"), self.stderr())
+        code, _, err = run("--folder", d.path, "--out", "full", "--end", "20110708105959")
+        self.assertEqual(d.table(), d.table("full"))
+        self.stop(proc)
+
+    def test_stopping_at_any_moment_leaves_a_complete_table(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig):
+                d = Folder({})
+                self.add(d, 0)
+                proc = self.start(d)
+                # Files keep arriving, so that the signal may fall inside a round.
+                for minute in range(1, 40):
+                    self.add(d, minute)
+                    time.sleep(0.02)
+                self.assertEqual(self.stop(proc, sig), 0)
+                table, full = d.table(), self.full_run(d)
+                self.assertTrue(full.startswith(table) and table.endswith(b"\r\n"), table[-200:])
+                self.assertEqual(d.conv_entries(), ["ConvFile110708100149.csv", "full.csv"])
+
+
 class Information(unittest.TestCase):
     def test_help_is_japanese_and_version_is_the_tag(self):
         code, out, _ = run("--help")
@@ -242,7 +354,7 @@ class Information(unittest.TestCase):
             return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
         options = [line for line in out.splitlines() if line.startswith("  -")]
-        self.assertEqual(len(options), 11)
+        self.assertEqual(len(options), 13)
         columns = set()
         for line in options:
             name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()

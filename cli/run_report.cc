@@ -1,48 +1,45 @@
 #include "cli/run_report.h"
 
+#include <iterator>
+
 #include "engine/path_text.h"
 
 namespace nolvar {
 namespace {
 
-const char* FateText(EntryFate fate) {
-  switch (fate) {
-    case EntryFate::kRow:
-      return "行を書き込み";
-    case EntryFate::kNoValue:
-      return "値なし";
-    case EntryFate::kOutsideWindow:
-      return "時間範囲外";
-    case EntryFate::kNotMeasurement:
-      return "名前が測定ファイルでない";
-    case EntryFate::kNotRegular:
-      return "通常のファイルでない";
-    case EntryFate::kNotOpened:
-      return "開けない";
-    case EntryFate::kNotReached:
-      return "読まず(変換は終了済み)";
-  }
-  return "";
-}
+// The texts of EntryFate, in its order.
+constexpr const char* kFateTexts[] = {
+    "行を書き込み",              // kRow
+    "値なし",                    // kNoValue
+    "時間範囲外",                // kOutsideWindow
+    "名前が測定ファイルでない",  // kNotMeasurement
+    "通常のファイルでない",      // kNotRegular
+    "開けない",                  // kNotOpened
+    "読まず(変換は終了済み)",    // kNotReached
+};
+static_assert(std::size(kFateTexts) == static_cast<std::size_t>(EntryFate::kNotReached) + 1);
+
+// Why a file gave no value, in the order of ReadEnd; a line number goes
+// before the texts of kBadFrequency and kBadValue.
+constexpr const char* kWhyTexts[] = {
+    "",                                  // kValue
+    "",                                  // kNotOpened (a fate of its own)
+    "",                                  // kNotRegular (a fate of its own)
+    "[DATA 行がない",                    // kNoDataSection
+    "[DATA 行の直後でファイルが終わる",  // kEndAfterDataLine
+    "周波数が数値でないか範囲外",        // kBadFrequency
+    "選択周波数の値が空か数値でない",    // kBadValue
+    "選択周波数の行がない",              // kNoChosenFrequency
+    "読み込みエラー",                    // kReadError
+};
+static_assert(std::size(kWhyTexts) == static_cast<std::size_t>(ReadEnd::kReadError) + 1);
 
 std::string WhyText(const EntryReport& entry) {
-  const std::string at = std::to_string(entry.line) + "行目: ";
-  switch (entry.why) {
-    case ReadEnd::kNoDataSection:
-      return "[DATA 行がない";
-    case ReadEnd::kEndAfterDataLine:
-      return "[DATA 行の直後でファイルが終わる";
-    case ReadEnd::kBadFrequency:
-      return at + "周波数が数値でないか範囲外";
-    case ReadEnd::kBadValue:
-      return at + "選択周波数の値が空か数値でない";
-    case ReadEnd::kNoChosenFrequency:
-      return "選択周波数の行がない";
-    case ReadEnd::kReadError:
-      return "読み込みエラー";
-    default:
-      return "";
+  std::string text = kWhyTexts[static_cast<std::size_t>(entry.why)];
+  if (entry.why == ReadEnd::kBadFrequency || entry.why == ReadEnd::kBadValue) {
+    text = std::to_string(entry.line) + "行目: " + text;
   }
+  return text;
 }
 
 // The field as CSV: quoted, with its quotes doubled, when it needs to be.
@@ -64,7 +61,8 @@ std::string ReportText(const std::vector<std::filesystem::path>& names, const Ru
       "ファイル名,結果,理由\r\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
     const EntryReport& entry = report.entries[i];
-    text += Field(PathToUtf8(names[i])) + "," + FateText(entry.fate) + ",";
+    text +=
+        Field(PathToUtf8(names[i])) + "," + kFateTexts[static_cast<std::size_t>(entry.fate)] + ",";
     if (entry.fate == EntryFate::kNoValue) text += WhyText(entry);
     text += "\r\n";
   }

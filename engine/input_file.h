@@ -44,12 +44,12 @@ class InputFile : public std::streambuf {
   std::streamsize xsgetn(char* to, std::streamsize n) override;
 
  private:
-  bool not_regular_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
 #endif
+  bool not_regular_ = false;
 };
 
 }  // namespace nolvar

@@ -149,11 +149,16 @@ class Refusals(unittest.TestCase):
                 self.assertEqual((got, out), (2, ""))
 
 
-def run_on_terminal(*args):
-    """Runs the tool with stderr on a pseudo-terminal; returns its status and what the terminal got."""
+def start_on_terminal(*args):
+    """Starts the tool with stderr on a pseudo-terminal; returns the process and the terminal."""
     master, slave = os.openpty()
     p = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
     os.close(slave)
+    return p, master
+
+
+def terminal_text(p, master):
+    """Waits for the tool's end; returns its status and what its terminal got."""
     shown = b""
     while True:
         try:
@@ -165,6 +170,10 @@ def run_on_terminal(*args):
         shown += chunk
     os.close(master)
     return p.wait(timeout=120), shown.decode(errors="replace")
+
+
+def run_on_terminal(*args):
+    return terminal_text(*start_on_terminal(*args))
 
 
 class Terminal(unittest.TestCase):
@@ -320,6 +329,20 @@ class Follow(unittest.TestCase):
         code, _, err = run("--folder", d.path, "--out", "full", "--end", "20110708105959")
         self.assertEqual(d.table(), d.table("full"))
         self.stop(proc)
+
+    def test_rounds_show_on_a_terminal(self):
+        d = Folder({})
+        self.add(d, 0)
+        proc, master = start_on_terminal("--folder", d.path, "--follow", "--interval", "0.1")
+        time.sleep(1)
+        self.add(d, 1)
+        time.sleep(1)
+        proc.send_signal(signal.SIGINT)
+        code, text = terminal_text(proc, master)
+        self.assertEqual(code, 0)
+        self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+0 行 \(計 1 行\)\r\n")
+        self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+1 行 \(計 2 行\)\r\n")
+        self.assertTrue(text.endswith("nolvar-convert: 追跡を終えました\r\n"), text[-300:])
 
     def test_stopping_at_any_moment_leaves_a_complete_table(self):
         for sig in (signal.SIGINT, signal.SIGTERM):

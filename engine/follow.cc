@@ -96,25 +96,31 @@ std::vector<std::filesystem::path> TableFollower::Take(
     const std::vector<std::filesystem::path>& names, std::size_t begin, bool full) {
   std::vector<std::filesystem::path> take;
   std::vector<std::pair<std::filesystem::path, Look>> read;
+  // A new file waits for a round at which it looks as it did at the round
+  // before, and every entry after it waits with it; the files after it are
+  // looked at all the same, so that they need not wait a round each.
+  bool holding = false;
   for (std::size_t i = begin; i < names.size(); ++i) {
     const NameStep step = StepOfName(names[i], start_, end_);
     if (step == NameStep::kRead) {
       const std::filesystem::path path = JoinName(request_.DataFolder, names[i]);
       const Look look = LookAt(path);
       if (!full) {
-        // A new file waits for a round at which it looks as it did at the
-        // one before, and every file after it waits with it.
         auto seen = waiting_.find(names[i]);
         if (seen == waiting_.end() || seen->second != look) {
           waiting_[names[i]] = look;
-          break;
+          holding = true;
+        } else if (!holding) {
+          waiting_.erase(seen);
         }
-        waiting_.erase(seen);
       }
-      read.emplace_back(path, look);
+      if (!holding) read.emplace_back(path, look);
     }
-    take.push_back(names[i]);
-    if (step == NameStep::kStop) break;
+    if (step == NameStep::kStop) {
+      if (!holding) take.push_back(names[i]);
+      break;
+    }
+    if (!holding) take.push_back(names[i]);
   }
   if (full) waiting_.clear();
   recheck_ = std::move(read);

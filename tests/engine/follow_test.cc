@@ -14,10 +14,7 @@
 namespace nolvar {
 namespace {
 
-using testing::Meas;
-using testing::ReadAll;
-using testing::RecordingSink;
-using testing::TempFolder;
+using namespace nolvar::testing;
 
 class FollowTest : public ::testing::Test {
  public:

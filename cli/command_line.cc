@@ -123,6 +123,22 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   given.emplace_back(app.add_option("--save-params", line.save_params.value,
                                     "使用する設定をパラメタファイルに格納してから変換する"),
                      &line.save_params);
+  CLI::Option* follow =
+      app.add_flag("--follow", line.follow,
+                   "変換の後も、一定の間隔でフォルダに加わったファイルを表に加え続ける");
+  app.add_option("--interval", line.interval, "--follow の間隔(秒、既定: 10)")
+      ->needs(follow)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            double seconds = 0;
+            std::istringstream in(text);
+            return in >> seconds && seconds > 0 ? "" : "正の秒数を指定してください";
+          },
+          ""))
+      ->option_text("秒数");
+  given.emplace_back(app.add_option("--report", line.report.value,
+                                    "各ファイルがどうなったか(値がない理由も)をCSVファイルに書く"),
+                     &line.report);
 
   std::vector<std::string> split = SplitEmptyValues(argc, argv);
   std::vector<char*> split_argv;

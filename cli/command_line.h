@@ -18,8 +18,10 @@ struct CommandLine {
     std::string value;
     bool given = false;
   };
-  Text folder, start, end, freq, out, params, save_params;
+  Text folder, start, end, freq, out, params, save_params, report;
   unsigned jobs = 0;
+  bool follow = false;
+  double interval = 10;  // seconds between the rounds of --follow
 };
 
 // Reads argv (UTF-8 on Windows, the system's bytes elsewhere) into `line`.

@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -20,11 +21,16 @@ namespace {
 constexpr int kStoppedByCtrlC = 130;   // 128 + SIGINT
 constexpr int kStoppedByHangUp = 129;  // 128 + SIGHUP
 
+// What stopping ends with, when EndStoppedWith() set it.
+std::atomic<int> stop_status{-1};
+std::atomic<const char*> stop_text{"中断しました！"};
+
 // Removes the run's temporary files and ends the process. Runs on a thread
 // of its own, while the run's threads go on until the process ends.
 [[noreturn]] void EndStopped(int status) {
+  if (stop_status >= 0) status = stop_status;
   // On a terminal the progress bar's line is ended first.
-  std::fprintf(stderr, "%snolvar-convert: 中断しました！\n", IsTerminal(stderr) ? "\n" : "");
+  std::fprintf(stderr, "%snolvar-convert: %s\n", IsTerminal(stderr) ? "\n" : "", stop_text.load());
   std::fflush(stderr);
   AtomicFile::AbandonAll();
 #ifdef _WIN32
@@ -53,6 +59,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 #endif
 
 }  // namespace
+
+void EndStoppedWith(int status, const char* text) {
+  stop_text = text;
+  stop_status = status;
+}
 
 #ifdef _WIN32
 

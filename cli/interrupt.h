@@ -12,4 +12,8 @@ namespace nolvar {
 // REQUIRES: called once, before any other thread is started.
 void EndCleanlyWhenStopped();
 
+// From now on, stopping ends the process with `status` and says `text`
+// instead (following a folder, which the user ends this way).
+void EndStoppedWith(int status, const char* text);
+
 }  // namespace nolvar

@@ -9,7 +9,10 @@
 #include "cli/batch_options.h"
 #include "cli/command_line.h"
 #include "cli/console_sink.h"
+#include "cli/follow_rounds.h"
 #include "cli/interrupt.h"
+#include "cli/run_report.h"
+#include "engine/atomic_file.h"
 #include "engine/conversion.h"
 #include "engine/error_text.h"
 #include "engine/path_text.h"
@@ -41,17 +44,35 @@ int Convert(const CommandLine& line, BatchOptions& options) {
     }
   }
   ConsoleSink sink(stderr, IsTerminal(stderr));
+  RunReport report;
   RunOptions run_options;
   run_options.jobs = options.jobs;
+  run_options.report = &report;
   if (RunConversion(options.request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
   const ConvertRequest& request = options.request;
+  if (line.report.given) {
+    AtomicFile file;
+    if (file.Open(ArgPath(line.report.value))) {
+      file.Write(ReportText(request.FileNames, report));
+      file.Commit();
+    }
+    if (!file.ok()) {
+      Say("報告ファイルを書き込めません！ " + line.report.value + ": " + ErrorText(file.error()));
+      return kExitFailed;
+    }
+  }
+  Say(SummaryLine(report, line.report.given));
   std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
+  std::fflush(stdout);
+  if (line.follow) return FollowRounds(request, report, options.jobs, line.interval);
   return kExitDone;
 }
 
 int Run(int argc, char** argv) {
   CommandLine line;
   if (int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
+  // Following ends when the user stops it, and that is its clean end.
+  if (line.follow) EndStoppedWith(kExitDone, "追跡を終えました");
   BatchOptions options;
   if (std::optional<Refusal> refusal = ResolveOptions(line, options)) {
     Say(refusal->message);

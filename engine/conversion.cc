@@ -16,23 +16,34 @@ namespace {
 constexpr char kFileTitle[] = "ファイル変換";
 constexpr char kTableFolder[] = "ConvFile";
 
-// What the run does with one listed entry, decided from its name alone.
-enum class Step { kSkip, kRead, kStop };
+using Step = NameStep;
 
 // Extension test first, then the time stamp of the part before the first
 // ".". `scratch` is space for NameBytes, reused from name to name.
 Step StepFor(const std::filesystem::path& name, double start, double end, std::string& scratch) {
   const std::string_view bytes = NameBytes(name, scratch);
-  if (bytes.size() < 4) return Step::kSkip;
+  if (bytes.size() < 4) return Step::kNotMeasurement;
   for (std::size_t i = 0; i < 4; ++i) {
     char c = bytes[bytes.size() - 4 + i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ".CSV"[i]) return Step::kSkip;
+    if (c != ".CSV"[i]) return Step::kNotMeasurement;
   }
   double file_time = ParseLeadingNumber(bytes.substr(0, bytes.find('.')));
   if (file_time > end) return Step::kStop;
-  if (!(file_time >= start)) return Step::kSkip;
+  if (!(file_time >= start)) return Step::kOutsideWindow;
   return Step::kRead;
+}
+
+EntryReport ReportOf(const MeasReading& reading) {
+  if (reading.found) return {EntryFate::kRow, ReadEnd::kValue, 0};
+  switch (reading.end) {
+    case ReadEnd::kNotOpened:
+      return {EntryFate::kNotOpened, reading.end, 0};
+    case ReadEnd::kNotRegular:
+      return {EntryFate::kNotRegular, reading.end, 0};
+    default:
+      return {EntryFate::kNoValue, reading.end, reading.line};
+  }
 }
 
 // Ends a run that got past its checks without a table: the button comes
@@ -47,6 +58,11 @@ RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesyst
 }
 
 }  // namespace
+
+NameStep StepOfName(const std::filesystem::path& name, double start, double end) {
+  std::string scratch;
+  return StepFor(name, start, end, scratch);
+}
 
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name) {
@@ -100,51 +116,83 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   if (!table.Open(out_path))
     return Fail(sink, "出力ファイルを作成できません！", out_path, table.error());
 
-  // Which entries are read is known from the names alone, so reading ahead
-  // opens exactly the files the loop below takes.
   const std::size_t n = request.FileNames.size();
-  std::vector<Step> steps;
-  std::vector<const std::filesystem::path*> to_read;
-  std::string name_bytes;
-  for (const std::filesystem::path& name : request.FileNames) {
-    steps.push_back(StepFor(name, start, end, name_bytes));
-    if (steps.back() == Step::kStop) break;
-    if (steps.back() == Step::kRead) to_read.push_back(&name);
-  }
-  unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  ReadAhead reader(request.DataFolder, std::move(to_read), freq, jobs);
-
-  Date1 date1;
-  std::int32_t datacounter = 0;
   const std::string total = std::to_string(n);
   std::string status;  // "k/n 処理中", built in place for every entry
-  for (std::size_t k = 1; k <= n; ++k) {
+  auto show_entry = [&](std::size_t k) {
     char count[24];
     status.assign(count, std::to_chars(count, count + sizeof count, k).ptr);
     status.append("/").append(total).append(" 処理中");
     sink.SetEntry(k, n);
     sink.SetStatus(status);
     sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
-    Step step = steps[k - 1];
-    if (step == Step::kStop) break;
-    if (step == Step::kSkip) continue;
-    MeasReading reading = reader.Take();
-    if (reading.has_write) date1 = std::move(reading.date1);
-    if (!reading.found) continue;
-    MakeOutpFile(table, datacounter, freq, date1, reading.data);
-    ++datacounter;
-    if (!table.ok()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
+  };
+  RunState state;
+  std::vector<EntryReport> fates(options.report != nullptr ? n : 0);
+  if (!ConvertEntries(request.DataFolder, request.FileNames, start, end, freq, options.jobs, table,
+                      state, options.report != nullptr ? &fates : nullptr, show_entry)) {
+    return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   }
 
   sink.SetProgress(100);
   sink.SetEntry(n, n);
   sink.SetStatus(total + "/" + total + " 処理完了");
   if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
+  if (options.report != nullptr) *options.report = {std::move(fates), std::move(state)};
   sink.SetConvertEnabled(true);
   sink.ShowMessage("完了しました！", kFileTitle);
   sink.SetProgress(0);
   sink.SetStatus("");
   return RunOutcome::kDone;
+}
+
+bool ConvertEntries(const std::filesystem::path& folder,
+                    const std::vector<std::filesystem::path>& names, double start, double end,
+                    const FreqTable& freq, unsigned jobs, TableFile& table, RunState& state,
+                    std::vector<EntryReport>* fates,
+                    const std::function<void(std::size_t k)>& on_entry) {
+  // Which entries are read is known from the names alone, so reading ahead
+  // opens exactly the files the loop below takes.
+  std::vector<Step> steps;
+  std::vector<const std::filesystem::path*> to_read;
+  std::string name_bytes;
+  if (!state.stopped) {
+    for (const std::filesystem::path& name : names) {
+      steps.push_back(StepFor(name, start, end, name_bytes));
+      if (steps.back() == Step::kStop) break;
+      if (steps.back() == Step::kRead) to_read.push_back(&name);
+    }
+  }
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  ReadAhead reader(folder, std::move(to_read), freq, jobs);
+
+  for (std::size_t k = 1; k <= names.size(); ++k) {
+    if (k > steps.size()) break;  // an earlier part of the listing had stopped the run
+    on_entry(k);
+    EntryReport* fate = fates != nullptr ? &(*fates)[k - 1] : nullptr;
+    switch (steps[k - 1]) {
+      case Step::kNotMeasurement:
+        if (fate != nullptr) fate->fate = EntryFate::kNotMeasurement;
+        continue;
+      case Step::kOutsideWindow:
+        if (fate != nullptr) fate->fate = EntryFate::kOutsideWindow;
+        continue;
+      case Step::kStop:
+        if (fate != nullptr) fate->fate = EntryFate::kOutsideWindow;
+        state.stopped = true;
+        return true;
+      case Step::kRead:
+        break;
+    }
+    MeasReading reading = reader.Take();
+    if (fate != nullptr) *fate = ReportOf(reading);
+    if (reading.has_write) state.date1 = std::move(reading.date1);
+    if (!reading.found) continue;
+    MakeOutpFile(table, state.datacounter, freq, state.date1, reading.data);
+    ++state.datacounter;
+    if (!table.ok()) return false;
+  }
+  return true;
 }
 
 }  // namespace nolvar

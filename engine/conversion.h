@@ -3,12 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/meas_reader.h"
 #include "engine/meas_types.h"
 #include "engine/progress_sink.h"
+#include "engine/table_writer.h"
 
 namespace nolvar {
 
@@ -22,11 +26,45 @@ struct ConvertRequest {
   std::vector<std::filesystem::path> FileNames;  // bare names, in listed order
 };
 
+// What became of one listed entry in a run.
+enum class EntryFate : std::uint8_t {
+  kRow,             // read, and its row written
+  kNoValue,         // read, but it gave no value (EntryReport::why says why)
+  kOutsideWindow,   // its time stamp lies outside the time window
+  kNotMeasurement,  // not a measurement file by its name (not *.csv)
+  kNotRegular,      // not a regular file
+  kNotOpened,       // could not be opened
+  kNotReached,      // not looked at: the run had stopped before it
+};
+
+struct EntryReport {
+  EntryFate fate = EntryFate::kNotReached;
+  ReadEnd why = ReadEnd::kValue;  // for kNoValue
+  std::uint32_t line = 0;         // for kNoValue with a line (see ReadEnd)
+};
+
+// Where a conversion stands after part of a listing: what the rows of the
+// entries after it continue.
+struct RunState {
+  Date1 date1;                   // the write time a file without one inherits
+  std::int32_t datacounter = 0;  // rows written so far
+  bool stopped = false;          // a .csv entry past the end time ended the run
+};
+
+// What a complete run did: each entry's fate, in list order, and where it
+// left off.
+struct RunReport {
+  std::vector<EntryReport> entries;
+  RunState state;
+};
+
 struct RunOptions {
   // Threads that read measurement files; 0 means one per hardware thread,
   // 1 reads on the calling thread; never more than one per file read, nor
   // than 64. The result never depends on it.
   unsigned jobs = 0;
+  // Filled by a run that writes its table, when given.
+  RunReport* report = nullptr;
 };
 
 enum class RunOutcome {
@@ -42,6 +80,31 @@ enum class RunOutcome {
 // table removed and the older table as it was.
 RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
                          const RunOptions& options = {});
+
+// The part of a run between its checks and its end: takes the entries
+// `names` of `folder` in order as a run does (the extension, then the time
+// window [start, end]; the first .csv entry past `end` stops it), appends a
+// row to `table` for each file that gives a value, and carries `state` on.
+// `fates`, when given, receives what became of each entry. `on_entry(k)`
+// runs before the k-th entry (from 1) is looked at. Returns false when
+// writing the table failed (table.error() says why); no entry after that
+// one is looked at.
+// REQUIRES: table.ok(); fates, when given, holds names.size() reports.
+bool ConvertEntries(const std::filesystem::path& folder,
+                    const std::vector<std::filesystem::path>& names, double start, double end,
+                    const FreqTable& freq, unsigned jobs, TableFile& table, RunState& state,
+                    std::vector<EntryReport>* fates,
+                    const std::function<void(std::size_t k)>& on_entry);
+
+// What a run does with a listed entry, decided from its name alone: the
+// extension test, then the time stamp of the part before the first ".".
+enum class NameStep {
+  kNotMeasurement,  // not *.csv: passed over
+  kOutsideWindow,   // before the start time: passed over
+  kRead,            // read
+  kStop,            // after the end time: the run stops here
+};
+NameStep StepOfName(const std::filesystem::path& name, double start, double end);
 
 // Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,

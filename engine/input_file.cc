@@ -17,12 +17,20 @@ namespace nolvar {
 #ifdef _WIN32
 
 bool InputFile::Open(const Char* path) {
+  not_regular_ = false;
   HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;  // folders, too, do not open this way
+  if (h == INVALID_HANDLE_VALUE) {
+    // Folders do not open this way either.
+    DWORD attributes = GetFileAttributesW(path);
+    not_regular_ =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return false;
+  }
   // A name such as "CON.csv" may open a device rather than a file.
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
+    not_regular_ = true;
     return false;
   }
   handle_ = h;
@@ -49,10 +57,13 @@ std::streamsize InputFile::xsgetn(char* to, std::streamsize n) {
 bool InputFile::Open(const Char* path) {
   // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
   // writer; it changes nothing for the regular files that are kept.
+  not_regular_ = false;
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    not_regular_ = stated;
     ::close(fd);
     return false;
   }

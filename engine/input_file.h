@@ -27,9 +27,13 @@ class InputFile : public std::streambuf {
 
   // Opens `path` (native text, NUL-terminated) when it names a regular file,
   // links followed. Returns false, with nothing open, for anything else: a
-  // missing entry, one without read rights, a folder, FIFO, device or socket.
+  // missing entry, one without read rights, a folder, FIFO, device or socket
+  // (not_regular() then tells the last four from the others).
   // REQUIRES: no file is open.
   bool Open(const Char* path);
+
+  // True when the last Open() found something other than a regular file.
+  bool not_regular() const { return not_regular_; }
 
   // Closes the file, if one is open.
   void Close();
@@ -45,6 +49,7 @@ class InputFile : public std::streambuf {
 #else
   int fd_ = -1;
 #endif
+  bool not_regular_ = false;
 };
 
 }  // namespace nolvar

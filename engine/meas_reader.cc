@@ -43,7 +43,10 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   r.data.fill(NoValue);
 
   InputFile file;
-  if (!file.Open(path)) return r;
+  if (!file.Open(path)) {
+    r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+    return r;
+  }
 
   LineReader lines(file, buffer_, kKeep);
   std::array<std::string, kFieldSlots> fields;
@@ -54,6 +57,8 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   for (int i = 0; i < kFreqSlots; ++i) may_match.set(static_cast<std::uint32_t>(freq[i]) % 1024);
   int next = 0;  // first slot a data line may still fill
   bool in_data = false;
+  // Why the reading ends, when it ends at a line it cannot take.
+  ReadEnd bad_line = ReadEnd::kValue;
   while (lines.Next()) {
     std::string_view line = lines.text();
     if (in_data) {
@@ -65,9 +70,12 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       // field is needed only when a slot matches.
       if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
         std::string_view f0;
-        if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) break;
-        std::optional<std::int32_t> parsed = ParseInt32(f0);
-        if (!parsed) break;
+        std::optional<std::int32_t> parsed;
+        if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
+        if (!parsed) {
+          bad_line = ReadEnd::kBadFrequency;
+          break;
+        }
         f = *parsed;
         have_value_text = true;
       }
@@ -81,7 +89,10 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
         if (end != std::string_view::npos) value_text = line.substr(comma + 1, end - comma - 1);
       }
       std::optional<double> value = ParseNumber(value_text);
-      if (!value) break;
+      if (!value) {
+        bad_line = ReadEnd::kBadValue;
+        break;
+      }
       r.data[slot] = *value;
       next = slot + 1;
       r.found = true;
@@ -90,8 +101,21 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
       r.has_write = true;
     } else if (line.starts_with("[DATA")) {
-      if (!lines.Next()) break;  // the heading line is dropped
+      if (!lines.Next()) {  // the heading line is dropped
+        if (!lines.failed()) r.end = ReadEnd::kEndAfterDataLine;
+        break;
+      }
       in_data = true;
+    }
+  }
+  if (!r.found) {
+    if (lines.failed()) {
+      r.end = ReadEnd::kReadError;
+    } else if (bad_line != ReadEnd::kValue) {
+      r.end = bad_line;
+      r.line = static_cast<std::uint32_t>(lines.line_number());
+    } else if (r.end == ReadEnd::kValue) {
+      r.end = in_data ? ReadEnd::kNoChosenFrequency : ReadEnd::kNoDataSection;
     }
   }
   return r;

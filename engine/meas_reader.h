@@ -15,10 +15,25 @@
 
 namespace nolvar {
 
+// Why the reading of a file gave no value; kValue when it gave one.
+enum class ReadEnd : std::uint8_t {
+  kValue,
+  kNotOpened,          // the file could not be opened
+  kNotRegular,         // a folder, FIFO, device or socket, not a regular file
+  kNoDataSection,      // no "[DATA" line
+  kEndAfterDataLine,   // the file ends right after its "[DATA" line
+  kBadFrequency,       // line `line`: the frequency field is not a number or out of range
+  kBadValue,           // line `line`: a chosen frequency's value is empty or not a number
+  kNoChosenFrequency,  // no data line of a chosen frequency (as the one-pass search takes them)
+  kReadError,          // a read error ended the reading
+};
+
 // What one measurement file gave.
 struct MeasReading {
   bool found = false;      // at least one value was stored into data
   bool has_write = false;  // a write-time line was read; date1 holds it
+  ReadEnd end = ReadEnd::kValue;
+  std::uint32_t line = 0;  // the line of kBadFrequency and kBadValue, from 1
   Date1 date1;
   Data data;
 };

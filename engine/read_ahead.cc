@@ -53,6 +53,18 @@ MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::filesystem::path::
 }
 
 void ReadAhead::Work() {
+  try {
+    ReadClaimed();
+  } catch (...) {
+    // The consumer would otherwise wait for the readings this thread had
+    // claimed.
+    MutexLock lock(mu_);
+    if (!failure_) failure_ = std::current_exception();
+    ready_cv_.Signal();
+  }
+}
+
+void ReadAhead::ReadClaimed() {
   MeasFileReader reader;
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
@@ -83,6 +95,7 @@ MeasReading ReadAhead::Take() {
   std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
   int yields = 0;
   while (!slot.has_value()) {
+    if (failure_) std::rethrow_exception(failure_);
     if (next_ < names_.size() && HasRoom()) {
       // Read the next unclaimed file here rather than wait: it may be the
       // one wanted, or one the threads would read later.
@@ -98,7 +111,7 @@ MeasReading ReadAhead::Take() {
       lock.Lock();
     } else {
       consumer_waiting_ = true;
-      while (!slot.has_value()) ready_cv_.Wait(mu_);
+      while (!slot.has_value() && !failure_) ready_cv_.Wait(mu_);
       consumer_waiting_ = false;
     }
   }

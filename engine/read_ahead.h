@@ -2,6 +2,7 @@
 // and hands the readings back in list order.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -33,12 +34,16 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The reading of the next file in list order.
+  // The reading of the next file in list order. Throws, on the caller's
+  // thread, what a thread's reading threw (no memory).
   // REQUIRES: fewer calls so far than names.
   MeasReading Take() EXCLUDES(mu_);
 
  private:
+  // A thread: reads the files it claims until the list ends or stop_; hands
+  // what its reading throws to the consumer.
   void Work() EXCLUDES(mu_);
+  void ReadClaimed() EXCLUDES(mu_);
   // Reads the file of names_[index], its full path built in `path`.
   MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                         std::size_t index) const;
@@ -62,6 +67,7 @@ class ReadAhead {
   bool stop_ GUARDED_BY(mu_) = false;
   int idle_workers_ GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
   bool consumer_waiting_ GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
+  std::exception_ptr failure_ GUARDED_BY(mu_);     // what a thread's reading threw
   std::vector<std::thread> threads_;               // started and joined by the owner
 };
 

@@ -50,7 +50,7 @@ bool LineReader::Fill() {
   return ReadMore();
 }
 
-bool LineReader::Next() {
+bool LineReader::NextLine() {
   dropped_has_comma_ = false;
   if (after_cr_) {
     if (pos_ == end_) Fill();

@@ -26,7 +26,11 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Moves to the next line. Returns false when the input has no more lines.
-  bool Next();
+  bool Next() {
+    if (!NextLine()) return false;
+    ++line_number_;
+    return true;
+  }
 
   // The first min(length(), keep) bytes of the current line. Valid until the
   // next call of Next().
@@ -38,7 +42,14 @@ class LineReader {
   // True when a comma stands in the part of the current line beyond text().
   bool dropped_has_comma() const { return dropped_has_comma_; }
 
+  // The number of the current line, counted from 1.
+  std::uint64_t line_number() const { return line_number_; }
+
+  // True when a read error of the source ended the input.
+  bool failed() const { return failed_; }
+
  private:
+  bool NextLine();
   // Moves the unread bytes to the front of the buffer.
   void Compact();
   // Reads the next block after end_. Returns false when the source is
@@ -63,6 +74,7 @@ class LineReader {
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow
   std::string_view text_;
   std::uint64_t length_ = 0;
+  std::uint64_t line_number_ = 0;
   bool dropped_has_comma_ = false;
 };
 

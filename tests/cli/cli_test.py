@@ -1,9 +1,11 @@
 """End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unicodedata
 import unittest
 
@@ -57,7 +59,8 @@ class Conversion(unittest.TestCase):
         code, out, err = run("--folder", d.path)
         self.assertEqual(code, 0, err)
         self.assertEqual(out, os.path.join(d.path, "ConvFile", "ConvFile110708100149.csv") + "\n")
-        self.assertEqual(err, "nolvar-convert: 完了しました！\n")  # no progress bar off a terminal
+        self.assertEqual(err, "nolvar-convert: 完了しました！\n"  # no progress bar off a terminal
+                              "nolvar-convert: 書き込んだ行 2、値のないファイル 0、読まなかった項目 1\n")
         row1 = (b"2011,07,08,10,01,49,1952.008,1952.009,1952.01,1952.011,1952.012,1952.013,"
                 b"1952.014,1952.015,1952.016,1952.017, , , , , , , , , , \r\n")
         row2 = b"2011,07,08,10,02,50, , ,-85.5,-85.5,-85.5" + b", " * 15 + b"\r\n"
@@ -139,17 +142,23 @@ class Refusals(unittest.TestCase):
     def test_usage_errors(self):
         d = sample_folder()
         for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
-                     ["--folder", d.path, "--jobs", "x"]):
+                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--interval", "5"],
+                     ["--folder", d.path, "--follow", "--interval", "0"]):
             with self.subTest(args=args):
                 got, out, _ = run(*args)
                 self.assertEqual((got, out), (2, ""))
 
 
-def run_on_terminal(*args):
-    """Runs the tool with stderr on a pseudo-terminal; returns its status and what the terminal got."""
+def start_on_terminal(*args):
+    """Starts the tool with stderr on a pseudo-terminal; returns the process and the terminal."""
     master, slave = os.openpty()
     p = subprocess.Popen([TOOL, *args], stdout=subprocess.DEVNULL, stderr=slave)
     os.close(slave)
+    return p, master
+
+
+def terminal_text(p, master):
+    """Waits for the tool's end; returns its status and what its terminal got."""
     shown = b""
     while True:
         try:
@@ -163,6 +172,10 @@ def run_on_terminal(*args):
     return p.wait(timeout=120), shown.decode(errors="replace")
 
 
+def run_on_terminal(*args):
+    return terminal_text(*start_on_terminal(*args))
+
+
 class Terminal(unittest.TestCase):
     def test_progress_bar_counts_the_entries(self):
         d = sample_folder()
@@ -171,6 +184,180 @@ class Terminal(unittest.TestCase):
         self.assertIn("[" + "#" * 30 + "] 3/3 ", shown)  # the last draw: every entry, whole bar
         self.assertIn(" files/s", shown)
         self.assertIn("\r\nnolvar-convert: 完了しました！\r\n", shown)  # on a line of its own
+
+
+class Report(unittest.TestCase):
+    def test_report_says_what_became_of_every_entry(self):
+        head = b"Model,NOLVAR-20\r\nWrite,2011,07,08,10,00,00\r\n[DATA]\r\nFreq(kHz),Level(dBm),Flag\r\n"
+        # (name, contents, the report's line for it), in list order; the data
+        # lines of `head` start at line 5.
+        cases = [
+            ("2,2.csv", head, '"2,2.csv",時間範囲外,'),
+            ("20100101000000.csv", head, "20100101000000.csv,時間範囲外,"),
+            ("20110708100000.csv", head + b"1952008,1.5,0\r\n", "20110708100000.csv,行を書き込み,"),
+            ("20110708100100.csv", b"Write,2011,07,08,10,01,00\r\n1952008,1,0\r\n",
+             "20110708100100.csv,値なし,[DATA 行がない"),
+            ("20110708100200.csv", b"Write,2011,07,08,10,02,00\r\n[DATA]\r\n",
+             "20110708100200.csv,値なし,[DATA 行の直後でファイルが終わる"),
+            ("20110708100300.csv", head + b"1952000,1,0\r\nabc,1,0\r\n",
+             "20110708100300.csv,値なし,6行目: 周波数が数値でないか範囲外"),
+            ("20110708100400.csv", head + b"1952008,,0\r\n",
+             "20110708100400.csv,値なし,5行目: 選択周波数の値が空か数値でない"),
+            ("20110708100500.csv", head + b"1952000,1,0\r\n1952100,1,0\r\n",
+             "20110708100500.csv,値なし,選択周波数の行がない"),
+            ("20110708100600.csv", None, "20110708100600.csv,値なし,読み込みエラー"),
+            ("20110708100700.xml", b"<xml/>", "20110708100700.xml,名前が測定ファイルでない,"),
+            ("21001231235960.csv", head, "21001231235960.csv,時間範囲外,"),
+            ("21010101000000.csv", head, "21010101000000.csv,読まず(変換は終了済み),"),
+        ]
+        d = Folder({name: data for name, data, _ in cases if data is not None})
+        os.symlink("/proc/self/mem", os.path.join(d.path, "20110708100600.csv"))  # EIO when read
+        out = tempfile.TemporaryDirectory()
+        report = os.path.join(out.name, "report.csv")
+        code, _, err = run("--folder", d.path, "--report", report)
+        self.assertEqual(code, 0, err)
+        with open(report, "rb") as f:
+            text = f.read().decode("utf-8")
+        lines = ["\ufeffファイル名,結果,理由"] + [line for _, _, line in cases]
+        self.assertEqual(text, "\r\n".join(lines) + "\r\n")
+        self.assertTrue(err.endswith(
+            "nolvar-convert: 書き込んだ行 1、値のないファイル 6、読まなかった項目 5\n"), err)
+
+        # Without --report the summary says where to learn why.
+        code, _, err = run("--folder", d.path)
+        self.assertIn("値のないファイル 6、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
+                      err)
+
+    def test_a_report_that_cannot_be_written_fails_the_run(self):
+        d = sample_folder()
+        report = os.path.join(d.path, "missing", "report.csv")
+        code, out, err = run("--folder", d.path, "--report", report)
+        self.assertEqual(code, 1)
+        self.assertIn("nolvar-convert: 報告ファイルを書き込めません！ %s: No such file or directory\n" % report,
+                      err)
+
+
+class Follow(unittest.TestCase):
+    """--follow: after every round the table is what a full run over the files taken writes."""
+
+    def start(self, d, *args, interval="0.1"):
+        self.err = tempfile.TemporaryFile()
+        proc = subprocess.Popen([TOOL, "--folder", d.path, "--follow", "--interval", interval, *args],
+                                stdout=subprocess.PIPE, stderr=self.err)
+        self.addCleanup(self.stop, proc)
+        self.assertEqual(proc.stdout.readline().decode(),  # once the first run is done
+                         os.path.join(d.path, "ConvFile", "ConvFile110708100149.csv") + "\n")
+        return proc
+
+    def stop(self, proc, sig=signal.SIGTERM):
+        if proc.poll() is None:
+            proc.send_signal(sig)
+        code = proc.wait(timeout=60)
+        proc.stdout.close()
+        return code
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode()
+
+    @staticmethod
+    def full_run(d):
+        code, _, err = run("--folder", d.path, "--out", "full")
+        assert code == 0, err
+        return d.table("full")
+
+    def wait_for(self, d, expected, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if d.table() == expected:
+                return
+            time.sleep(0.05)
+        self.fail("the followed table never became the expected one; stderr:\n" + self.stderr())
+
+    def add(self, d, minute, data=None):
+        name = "201107081%03d00.csv" % minute
+        with open(os.path.join(d.path, name), "wb") as f:
+            f.write(data if data is not None else
+                    meas(b"Write,2011,07,08,1%d,%02d,00" % (minute // 100, minute % 100),
+                         1952000 + minute % 9, 12))
+        return name
+
+    def test_rounds_keep_the_table_equal_to_a_full_run(self):
+        d = Folder({})
+        for minute in (0, 10, 20):
+            self.add(d, minute)
+        proc = self.start(d, interval="0.3")  # the growing file below changes far more often
+        self.wait_for(d, self.full_run(d))
+
+        for minute in (30, 40):  # files added between rounds
+            self.add(d, minute)
+        self.wait_for(d, self.full_run(d))
+
+        # A file still being written is not taken, nor any file after it.
+        before = d.table()
+        whole = meas(b"Write,2011,07,08,10,50,00", 1952000, 30)
+        growing = os.path.join(d.path, self.add(d, 50, whole[:60]))
+        self.add(d, 60)
+        for end in range(70, len(whole), 10):
+            with open(growing, "ab") as f:
+                f.write(whole[end - 10:end])
+            time.sleep(0.02)
+            self.assertEqual(d.table(), before)
+        with open(growing, "wb") as f:
+            f.write(whole)
+        self.wait_for(d, self.full_run(d))
+
+        # A late copy that sorts before the files taken: a full run.
+        self.add(d, 15)
+        self.wait_for(d, self.full_run(d))
+        self.assertIn("表を作り直しました", self.stderr())
+
+        self.assertEqual(self.stop(proc), 0)  # SIGTERM: a clean end
+        self.assertEqual(d.table(), self.full_run(d))
+        self.assertEqual(d.conv_entries(), ["ConvFile110708100149.csv", "full.csv"])
+        self.assertTrue(self.stderr().endswith("nolvar-convert: 追跡を終えました\n"), self.stderr())
+
+    def test_a_file_past_the_end_time_ends_the_following(self):
+        d = Folder({})
+        self.add(d, 0)
+        proc = self.start(d, "--end", "20110708105959")
+        self.add(d, 10)
+        self.add(d, 100)  # 11:00: past the end
+        self.add(d, 20)   # listed after it; never read
+        self.assertEqual(proc.wait(timeout=60), 0)
+        self.assertTrue(self.stderr().endswith("追跡を終えます\n"), self.stderr())
+        code, _, err = run("--folder", d.path, "--out", "full", "--end", "20110708105959")
+        self.assertEqual(d.table(), d.table("full"))
+        self.stop(proc)
+
+    def test_rounds_show_on_a_terminal(self):
+        d = Folder({})
+        self.add(d, 0)
+        proc, master = start_on_terminal("--folder", d.path, "--follow", "--interval", "0.1")
+        time.sleep(1)
+        self.add(d, 1)
+        time.sleep(1)
+        proc.send_signal(signal.SIGINT)
+        code, text = terminal_text(proc, master)
+        self.assertEqual(code, 0)
+        self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+0 行 \(計 1 行\)\r\n")
+        self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+1 行 \(計 2 行\)\r\n")
+        self.assertTrue(text.endswith("nolvar-convert: 追跡を終えました\r\n"), text[-300:])
+
+    def test_stopping_at_any_moment_leaves_a_complete_table(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig):
+                d = Folder({})
+                self.add(d, 0)
+                proc = self.start(d)
+                # Files keep arriving, so that the signal may fall inside a round.
+                for minute in range(1, 40):
+                    self.add(d, minute)
+                    time.sleep(0.02)
+                self.assertEqual(self.stop(proc, sig), 0)
+                table, full = d.table(), self.full_run(d)
+                self.assertTrue(full.startswith(table) and table.endswith(b"\r\n"), table[-200:])
+                self.assertEqual(d.conv_entries(), ["ConvFile110708100149.csv", "full.csv"])
 
 
 class Information(unittest.TestCase):
@@ -190,7 +377,7 @@ class Information(unittest.TestCase):
             return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
         options = [line for line in out.splitlines() if line.startswith("  -")]
-        self.assertEqual(len(options), 10)
+        self.assertEqual(len(options), 13)
         columns = set()
         for line in options:
             name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()

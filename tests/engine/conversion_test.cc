@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/defaults.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
@@ -63,6 +65,41 @@ TEST_F(ConversionTest, ConvertsTheListedFilesAndReportsEveryStep) {
                 "status 2/3 処理中", "progress 66.6667", "status 3/3 処理中", "progress 100",
                 "progress 100", "status 3/3 処理完了", "enabled 1",
                 "message 完了しました！ | ファイル変換", "progress 0", "status "}));
+}
+
+TEST_F(ConversionTest, ReportsWhatBecameOfEveryEntry) {
+  dir.Write("20110101000000.csv", Meas("2011,01,01,00,00,00", "5,1.5,0\r\n"));
+  dir.Write("20110101000100.csv", Meas("2011,01,01,00,01,00", "4,1,0\r\n5,x,0\r\n"));
+  std::filesystem::create_directory(dir.path() / "20110101000200.csv");
+  request.StartText = "20110101000000";
+  request.EndText = "20110101000400";
+  request.FileNames = {"20101231235959.csv", "notes.xml",          "20110101000000.csv",
+                       "20110101000100.csv", "20110101000200.csv", "20110101000300.csv",
+                       "20110101000500.csv", "20110101000000.xml"};
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    RunReport report;
+    RunOptions options;
+    options.jobs = jobs;
+    options.report = &report;
+    ASSERT_EQ(RunConversion(request, sink, options), RunOutcome::kDone);
+    std::vector<std::tuple<EntryFate, ReadEnd, std::uint32_t>> fates;
+    for (const EntryReport& e : report.entries) fates.emplace_back(e.fate, e.why, e.line);
+    const std::vector<std::tuple<EntryFate, ReadEnd, std::uint32_t>> expected = {
+        {EntryFate::kOutsideWindow, ReadEnd::kValue, 0},
+        {EntryFate::kNotMeasurement, ReadEnd::kValue, 0},
+        {EntryFate::kRow, ReadEnd::kValue, 0},
+        {EntryFate::kNoValue, ReadEnd::kBadValue, 6},
+        {EntryFate::kNotRegular, ReadEnd::kNotRegular, 0},
+        {EntryFate::kNotOpened, ReadEnd::kNotOpened, 0},
+        {EntryFate::kOutsideWindow, ReadEnd::kValue, 0},  // past the end: it stops the run
+        {EntryFate::kNotReached, ReadEnd::kValue, 0},
+    };
+    EXPECT_EQ(fates, expected);
+    EXPECT_EQ(report.state.datacounter, 1);
+    EXPECT_TRUE(report.state.stopped);
+    EXPECT_EQ(report.state.date1, (Date1{"2011", "01", "01", "00", "01", "00"}));
+  }
 }
 
 TEST_F(ConversionTest, StopsAtTheFirstCsvPastTheEndTime) {

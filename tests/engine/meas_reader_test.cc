@@ -196,5 +196,55 @@ TEST(ReadMeasFile, EntriesThatAreNotFilesYieldNothing) {
   for (double v : data) EXPECT_EQ(v, NoValue);
 }
 
+// Why a file gave no value, and where: the line at which the reading ended
+// (the helper File() puts the data lines from line 6 on).
+TEST(MeasFileReader, SaysWhyAFileGaveNoValue) {
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: make a folder instead
+    ReadEnd end;
+    std::uint32_t line;
+  } cases[] = {
+      {"a value", File("5,1,0\r\n"), ReadEnd::kValue, 0},
+      {"no data section", "Write,1,2,3,4,5,6\r\n5,1,0\r\n", ReadEnd::kNoDataSection, 0},
+      {"the file ends after the data line", "Write,1,2,3,4,5,6\r\n[DATA]\r\n",
+       ReadEnd::kEndAfterDataLine, 0},
+      {"the file ends at the data line", "[DATA]", ReadEnd::kEndAfterDataLine, 0},
+      {"a frequency that is not a number", File("4,1,0\r\nx,1,0\r\n5,1,0\r\n"),
+       ReadEnd::kBadFrequency, 7},
+      {"a frequency out of range", File("99999999999,1,0\r\n"), ReadEnd::kBadFrequency, 6},
+      {"the end mark before any chosen line", File("4,1,0\r\n[END]\r\n"), ReadEnd::kBadFrequency,
+       7},
+      {"a chosen value that is empty", File("4,1,0\r\n5,,0\r\n"), ReadEnd::kBadValue, 7},
+      {"a chosen value without the comma after it", File("5,1\r\n"), ReadEnd::kBadValue, 6},
+      {"a chosen value that is not a number", File("5,1.2.3,0\r\n"), ReadEnd::kBadValue, 6},
+      {"no chosen frequency", File("4,1,0\r\n6,1,0\r\n5,1,0\r\n"), ReadEnd::kNoChosenFrequency, 0},
+      {"data lines that all lie below", File("3,1,0\r\n4,1,0\r\n"), ReadEnd::kNoChosenFrequency, 0},
+      {"not a regular file", "", ReadEnd::kNotRegular, 0},
+  };
+  MeasFileReader reader;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    std::filesystem::path path = dir.path() / "f.csv";
+    if (c.bytes.empty()) {
+      std::filesystem::create_directory(path);
+    } else {
+      dir.Write("f.csv", c.bytes);
+    }
+    MeasReading r = reader.Read(path, Freq({"5"}));
+    EXPECT_EQ(r.found, c.end == ReadEnd::kValue);
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.line, c.line);
+  }
+  TempFolder dir;
+  EXPECT_EQ(reader.Read(dir.path() / "missing.csv", Freq({"5"})).end, ReadEnd::kNotOpened);
+#ifdef __linux__
+  // Reading this process's memory from its start fails with EIO.
+  std::filesystem::create_symlink("/proc/self/mem", dir.path() / "error.csv");
+  EXPECT_EQ(reader.Read(dir.path() / "error.csv", Freq({"5"})).end, ReadEnd::kReadError);
+#endif
+}
+
 }  // namespace
 }  // namespace nolvar

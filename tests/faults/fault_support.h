@@ -63,6 +63,10 @@ class Child {
 
   pid_t pid() const { return pid_; }
 
+  // What the child has written so far to standard output and error.
+  std::string OutSoFar() const { return ReadAll(OutPath()); }
+  std::string ErrSoFar() const { return ReadAll(ErrPath()); }
+
   // Waits for the child to end, killing it after `limit`.
   ChildResult Wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
     ChildResult r;

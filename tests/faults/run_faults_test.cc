@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,9 @@ TEST(RunFaults, MoreJobsThanTheSystemGivesConvertTheSameTable) {
                    setrlimit(RLIMIT_AS, &limit);
                  });
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "nolvar-convert: 完了しました！\n");
+  EXPECT_EQ(r.err,
+            "nolvar-convert: 完了しました！\n"
+            "nolvar-convert: 書き込んだ行 300、値のないファイル 0、読まなかった項目 0\n");
   EXPECT_EQ(ReadAll(table), expected);
   EXPECT_EQ(NamesIn(dir.path() / "ConvFile"), std::vector<std::string>{"out.csv"});
 }
@@ -116,6 +119,51 @@ TEST(RunFaults, AStoppedRunLeavesTheOlderTableAndNoTemporaryFile) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(ReadAll(conv / "out.csv"), kOlder);
   EXPECT_EQ(Temporaries(conv).size(), 1u);
+}
+
+// Waits up to a minute for `done`, polling.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Following a folder on a disk that fills up: the round that cannot write
+// says why and keeps the older table; a later round, with room again,
+// writes what a full run writes.
+TEST(RunFaults, AFollowRoundThatCannotWriteKeepsTheOlderTableAndTriesAgain) {
+  TinyTmpfs fs("size=256k");
+  if (!fs.mounted()) GTEST_SKIP() << "no tiny tmpfs here: " << fs.why();
+  const std::filesystem::path data = fs.path() / "data";
+  WriteBytes(data / "20110101000000.csv", Meas("2011,01,01,00,00,00", "5,1.5,0\r\n"));
+  const std::filesystem::path table = data / "ConvFile" / "out.csv";
+  Child follow({NOLVAR_CONVERT, "--folder", data.string(), "--freq", "5", "--out", "out",
+                "--follow", "--interval", "0.05"});
+  ASSERT_TRUE(WaitFor([&] { return !follow.OutSoFar().empty(); })) << follow.ErrSoFar();
+  const std::string older = ReadAll(table);
+
+  WriteBytes(data / "20110101000100.csv", Meas("2011,01,01,00,01,00", "5,2.5,0\r\n"));
+  WriteBytes(fs.path() / "filler", std::string(fs.Free(), 'f'));
+  const std::string message = "nolvar-convert: 出力ファイルに書き込めません！ " + table.string() +
+                              ": No space left on device (次の回にもう一度試します)\n";
+  ASSERT_TRUE(WaitFor([&] { return follow.ErrSoFar().find(message) != std::string::npos; }))
+      << follow.ErrSoFar();
+  EXPECT_EQ(ReadAll(table), older);
+
+  std::filesystem::remove(fs.path() / "filler");
+  ChildResult full = RunConvert({"--folder", data.string(), "--freq", "5", "--out", "full"});
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  const std::string expected = ReadAll(data / "ConvFile" / "full.csv");
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(table) == expected; })) << follow.ErrSoFar();
+
+  kill(follow.pid(), SIGTERM);
+  ChildResult r = follow.Wait();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadAll(table), expected);
+  EXPECT_EQ(NamesIn(data / "ConvFile"), (std::vector<std::string>{"full.csv", "out.csv"}));
 }
 
 }  // namespace

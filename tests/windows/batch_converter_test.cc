@@ -48,7 +48,9 @@ TEST(BatchConverter, TakesJapaneseArgumentsAndPrintsTheTablePathInUtf8) {
       {L"--folder", folder.native(), L"--out", U8(u8"結果").native(), L"--freq", L"5"}, dir.path());
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, Utf8(table) + "\r\n");
-  EXPECT_EQ(run.err, Bytes(u8"nolvar-convert: 完了しました！\r\n"));
+  EXPECT_EQ(run.err,
+            Bytes(u8"nolvar-convert: 完了しました！\r\n"
+                  u8"nolvar-convert: 書き込んだ行 2、値のないファイル 0、読まなかった項目 0\r\n"));
   EXPECT_EQ(ReadAll(table), kRows);
 
   run = RunConverter({L"--folder", (dir.path() / U8(u8"無いフォルダ")).native()}, dir.path());

@@ -1,0 +1,82 @@
+// Times the rounds of nolvar-convert --follow on a large folder: the first
+// round after the run, a round that finds nothing new, and one that adds a
+// file's row (the table copied with the row, flushed and moved into place). The folder's table is
+// made first by a full run; the file added is removed at the end. Usage: follow_round_bench FOLDER
+// (W-C: 100,000 files, so 100,000 rows)
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/conversion.h"
+#include "engine/defaults.h"
+#include "engine/folder_listing.h"
+#include "engine/follow.h"
+
+namespace {
+
+class QuietSink : public nolvar::ProgressSink {
+ public:
+  void SetConvertEnabled(bool) override {}
+  void SetProgress(float) override {}
+  void SetStatus(const std::string&) override {}
+  void ShowMessage(const std::string& text, const std::string&) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+};
+
+template <typename F>
+double Seconds(F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: follow_round_bench FOLDER\n");
+    return 2;
+  }
+  nolvar::ConvertRequest request;
+  request.StartText = nolvar::kDefaultStartText;
+  request.EndText = nolvar::kDefaultEndText;
+  request.FreqTexts = nolvar::DefaultFreqTexts();
+  request.OutName = "follow-bench";
+  request.DataFolder = argv[1];
+  std::error_code ec;
+  request.FileNames =
+      nolvar::ListDataFolder(request.DataFolder, nolvar::ListPattern::kXmlAndCsv, ec);
+  if (ec || request.FileNames.empty()) {
+    std::fprintf(stderr, "cannot list %s\n", argv[1]);
+    return 1;
+  }
+  QuietSink sink;
+  nolvar::RunReport report;
+  nolvar::RunOptions options;
+  options.report = &report;
+  if (nolvar::RunConversion(request, sink, options) != nolvar::RunOutcome::kDone) return 1;
+  const std::filesystem::path last = request.DataFolder / request.FileNames.back();
+  const std::filesystem::path added = request.DataFolder / "20991231235959.csv";
+  nolvar::TableFollower follower(request, report, 0);
+
+  nolvar::TableFollower::Round round;
+  // The first round looks again at every file of the run (one still being
+  // written would have changed); later rounds only at the new ones.
+  const double first = Seconds([&] { round = follower.Next(); });
+  const double idle = Seconds([&] { round = follower.Next(); });
+  std::filesystem::copy_file(last, added, std::filesystem::copy_options::overwrite_existing);
+  follower.Next();                                                  // sees the new file
+  const double adding = Seconds([&] { round = follower.Next(); });  // takes it
+  std::filesystem::remove(added);
+  std::filesystem::remove(nolvar::TablePath(request.DataFolder, request.OutName));
+  if (round.added != 1) {
+    std::fprintf(stderr, "the round added %d rows\n", round.added);
+    return 1;
+  }
+  std::printf(
+      "follow rounds on %d rows: first after the run %.3f s, nothing new %.3f s, "
+      "one file added %.3f s\n",
+      round.rows, first, idle, adding);
+  return 0;
+}

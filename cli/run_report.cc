@@ -1,0 +1,89 @@
+#include "cli/run_report.h"
+
+#include <iterator>
+
+#include "engine/path_text.h"
+
+namespace nolvar {
+namespace {
+
+// The texts of EntryFate, in its order.
+constexpr const char* kFateTexts[] = {
+    "行を書き込み",              // kRow
+    "値なし",                    // kNoValue
+    "時間範囲外",                // kOutsideWindow
+    "名前が測定ファイルでない",  // kNotMeasurement
+    "通常のファイルでない",      // kNotRegular
+    "開けない",                  // kNotOpened
+    "読まず(変換は終了済み)",    // kNotReached
+};
+static_assert(std::size(kFateTexts) == static_cast<std::size_t>(EntryFate::kNotReached) + 1);
+
+// Why a file gave no value, in the order of ReadEnd; a line number goes
+// before the texts of kBadFrequency and kBadValue.
+constexpr const char* kWhyTexts[] = {
+    "",                                  // kValue
+    "",                                  // kNotOpened (a fate of its own)
+    "",                                  // kNotRegular (a fate of its own)
+    "[DATA 行がない",                    // kNoDataSection
+    "[DATA 行の直後でファイルが終わる",  // kEndAfterDataLine
+    "周波数が数値でないか範囲外",        // kBadFrequency
+    "選択周波数の値が空か数値でない",    // kBadValue
+    "選択周波数の行がない",              // kNoChosenFrequency
+    "読み込みエラー",                    // kReadError
+};
+static_assert(std::size(kWhyTexts) == static_cast<std::size_t>(ReadEnd::kReadError) + 1);
+
+std::string WhyText(const EntryReport& entry) {
+  std::string text = kWhyTexts[static_cast<std::size_t>(entry.why)];
+  if (entry.why == ReadEnd::kBadFrequency || entry.why == ReadEnd::kBadValue) {
+    text = std::to_string(entry.line) + "行目: " + text;
+  }
+  return text;
+}
+
+// The field as CSV: quoted, with its quotes doubled, when it needs to be.
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string ReportText(const std::vector<std::filesystem::path>& names, const RunReport& report) {
+  std::string text =
+      "\xEF\xBB\xBF"
+      "ファイル名,結果,理由\r\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const EntryReport& entry = report.entries[i];
+    text +=
+        Field(PathToUtf8(names[i])) + "," + kFateTexts[static_cast<std::size_t>(entry.fate)] + ",";
+    if (entry.fate == EntryFate::kNoValue) text += WhyText(entry);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string SummaryLine(const RunReport& report, bool report_asked) {
+  std::size_t rows = 0, no_value = 0, passed_over = 0;
+  for (const EntryReport& entry : report.entries) {
+    if (entry.fate == EntryFate::kRow) {
+      ++rows;
+    } else if (entry.fate == EntryFate::kNoValue) {
+      ++no_value;
+    } else {
+      ++passed_over;
+    }
+  }
+  std::string line = "書き込んだ行 " + std::to_string(rows) + "、値のないファイル " +
+                     std::to_string(no_value) + "、読まなかった項目 " + std::to_string(passed_over);
+  if (no_value > 0 && !report_asked) line += " (値のない理由は --report FILE で確かめられます)";
+  return line;
+}
+
+}  // namespace nolvar

@@ -82,21 +82,23 @@ class WindowsWindowTest : public WindowTest {
 };
 
 TEST_F(WindowsWindowTest, TheDriveListNamesEveryDriveWithItsLabel) {
-  // Drive letters are the whole system's: another test may map one for a
-  // moment, so the list is compared with the system's until both agree.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [this] {
-        drives_->Refresh();
-        return Items(drives_) == DrivesAsWindowsNamesThem();
-      },
-      5000));
-  EXPECT_EQ(Items(drives_), DrivesAsWindowsNamesThem());
   // The test stage gives one drive a label, so that one label is seen.
-  if (const char* labelled = std::getenv("NOLVAR_TEST_LABELLED_DRIVE")) {
-    const std::vector<QString> items = Items(drives_);
-    EXPECT_NE(std::find(items.begin(), items.end(), QString::fromUtf8(labelled)), items.end())
-        << labelled;
-  }
+  const char* labelled_env = std::getenv("NOLVAR_TEST_LABELLED_DRIVE");
+  const QString labelled = labelled_env ? QString::fromUtf8(labelled_env) : QString();
+  // Drive letters are the whole system's, and another test may map one for
+  // a moment (Wine then reads the labels anew): the list is compared with
+  // the system's until both agree.
+  std::vector<QString> items;
+  const bool agree = QTest::qWaitFor(
+      [&] {
+        drives_->Refresh();
+        items = Items(drives_);
+        const bool has_label =
+            labelled.isEmpty() || std::find(items.begin(), items.end(), labelled) != items.end();
+        return has_label && items == DrivesAsWindowsNamesThem();
+      },
+      10000);
+  EXPECT_TRUE(agree) << QStringList(items.begin(), items.end()).join(", ").toStdString();
   // The start folder's drive is selected, named as the list names it.
   const QString letter = QString::fromStdWString(start_.path().native().substr(0, 1)).toLower();
   EXPECT_TRUE(drives_->currentText().startsWith(letter + QLatin1Char(':')))

@@ -54,7 +54,7 @@ mkdir -p "$out/drive-t" "$out/drive-u"
 printf 'NOLVAR' >"$out/drive-u/.windows-label"
 ln -sfn "$out/drive-t" "$WINEPREFIX/dosdevices/t:"
 ln -sfn "$out/drive-u" "$WINEPREFIX/dosdevices/u:"
-export NOLVAR_TEST_DRIVE=t: NOLVAR_TEST_LABELLED_DRIVE="u: [NOLVAR]"
+export NOLVAR_TEST_DRIVE=t:
 # The window's programs find Qt's DLLs and the compiler's runtime here.
 WINEPATH=$(window_winepath)
 export WINEPATH

@@ -274,6 +274,14 @@ class Follow(unittest.TestCase):
             time.sleep(0.05)
         self.fail("the followed table never became the expected one; stderr:\n" + self.stderr())
 
+    def wait_for_stderr(self, text, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if text in self.stderr():
+                return
+            time.sleep(0.05)
+        self.fail(f"stderr never said {text!r}:\n" + self.stderr())
+
     def add(self, d, minute, data=None):
         name = "201107081%03d00.csv" % minute
         with open(os.path.join(d.path, name), "wb") as f:
@@ -286,7 +294,7 @@ class Follow(unittest.TestCase):
         d = Folder({})
         for minute in (0, 10, 20):
             self.add(d, minute)
-        proc = self.start(d, interval="0.3")  # the growing file below changes far more often
+        proc = self.start(d, interval="1")  # the growing file below changes far more often
         self.wait_for(d, self.full_run(d))
 
         for minute in (30, 40):  # files added between rounds
@@ -310,7 +318,7 @@ class Follow(unittest.TestCase):
         # A late copy that sorts before the files taken: a full run.
         self.add(d, 15)
         self.wait_for(d, self.full_run(d))
-        self.assertIn("表を作り直しました", self.stderr())
+        self.wait_for_stderr("表を作り直しました")  # said once the new table stands
 
         self.assertEqual(self.stop(proc), 0)  # SIGTERM: a clean end
         self.assertEqual(d.table(), self.full_run(d))

@@ -41,10 +41,13 @@ int main(int argc, char** argv) {
   for (int attempt = 0; attempt < 600; ++attempt) {  // up to a minute
     QThread::msleep(100);
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    bool painted = shot.pixel(0, 0) != shot.pixel(shot.width() / 2, shot.height() / 2);
-    if (painted && shot == last) {
-      if (window_only) shot = shot.copy(PaintedArea(shot));
-      return shot.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    const QRect area =
+        window_only
+            ? PaintedArea(shot)
+            : (shot.pixel(0, 0) != shot.pixel(shot.width() / 2, shot.height() / 2) ? shot.rect()
+                                                                                   : QRect());
+    if (!area.isEmpty() && shot == last) {
+      return shot.copy(area).save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     }
     last = shot;
   }

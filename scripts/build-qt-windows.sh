@@ -3,9 +3,10 @@
 # the Linux build uses, with the project's MinGW-w64 toolchain, and prints
 # the folder it is installed in.
 #
-# Only what the window and its tests need: Core, Gui, Widgets and Test, the
-# windows and offscreen platform plug-ins and the Windows styles, as shared
-# libraries. The result is kept outside the clone, in $NOLVAR_QT_WINDOWS or
+# Only what the programs and their tests need: Core, Gui, Widgets, Test and
+# PrintSupport (which the plotting library of the trend viewer links), Svg
+# (the viewer's SVG export), the windows and offscreen platform plug-ins and
+# the Windows styles, as shared libraries. The result is kept outside the clone, in $NOLVAR_QT_WINDOWS or
 # ~/.cache/nolvar/qt-<version>-mingw64-gcc<version>, and is built only when
 # that folder lacks a finished build of the same key (Qt's version, the
 # compiler's version and this script's options), so a machine pays for it
@@ -30,7 +31,7 @@ qt_features=(
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
-  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_opengl_dynamic=ON
+  -DFEATURE_printsupport=ON -DFEATURE_concurrent=OFF -DFEATURE_opengl_dynamic=ON
   -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
   # Debian's source leaves out the Wintab headers that tablet events need.
   -DFEATURE_tabletevent=OFF
@@ -40,7 +41,9 @@ qt_features=(
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF
 )
-key=$(printf '%s\n' "$qt_version" "$gcc_version" "${qt_features[@]}" | sha256sum | cut -c1-12)
+# Modules built on top of qtbase, from their own Debian source packages.
+qt_modules=(qt6-svg)
+key=$(printf '%s\n' "$qt_version" "$gcc_version" "${qt_features[@]}" "${qt_modules[@]}" | sha256sum | cut -c1-12)
 prefix=${NOLVAR_QT_WINDOWS:-$HOME/.cache/nolvar/qt-$qt_version-mingw64-gcc${gcc_version%%-*}}
 stamp=$prefix/.nolvar-build-key
 
@@ -52,12 +55,18 @@ fi
 work=$prefix.work
 mkdir -p "$work"
 
-# Debian's source of the installed Qt, fetched through a deb-src entry.
-src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n 1 || true)
-if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
-  sudo=""
+# Debian's source of a Qt package of the installed version, fetched through
+# a deb-src entry into $work/src; prints its folder.
+fetch_source() {
+  local package=$1 dir
+  dir=$(find "$work/src" -maxdepth 1 -type d -name "$package-$qt_version*" 2>/dev/null | head -n 1 || true)
+  if [ -n "$dir" ] && [ -f "$dir/CMakeLists.txt" ]; then
+    echo "$dir"
+    return
+  fi
+  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $qt_version"; then
+  if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: $qt_version"; then
     say "adding Debian's source packages to apt"
     list=/etc/apt/sources.list.d/nolvar-deb-src.sources
     mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
@@ -65,15 +74,18 @@ if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
     [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
     printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       "$mirror" | $sudo tee "$list" >/dev/null
-    $sudo apt-get update -qq
+    $sudo apt-get update -qq >&2
   fi
-  say "fetching Debian's source of Qt $qt_version"
-  rm -rf "$work/src"
-  mkdir -p "$work/src"
-  (cd "$work/src" && apt-get source -qq qt6-base >/dev/null 2>&1)
-  src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
-  [ -n "$src" ] || { say "apt-get source qt6-base gave no source folder"; exit 1; }
-fi
+  say "fetching Debian's source of $package $qt_version"
+  mkdir -p "$work/src/$package"
+  (cd "$work/src/$package" && apt-get source -qq "$package" >/dev/null 2>&1)
+  dir=$(find "$work/src/$package" -maxdepth 1 -type d -name "$package-$qt_version*" | head -n 1)
+  [ -n "$dir" ] || { say "apt-get source $package gave no source folder"; exit 1; }
+  mv "$dir" "$work/src/"
+  rm -rf "$work/src/$package"
+  echo "$work/src/$(basename "$dir")"
+}
+src=$(fetch_source qt6-base)
 
 say "configuring Qt $qt_version for Windows (key $key)"
 rm -rf "$work/build" "$prefix.tmp"
@@ -88,6 +100,26 @@ start=$(date +%s)
 cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; say "build failed, see $work/build.log"; exit 1; }
 cmake --install "$work/build" >/dev/null
+
+# Each further module is configured against the qtbase just installed.
+for module in "${qt_modules[@]}"; do
+  module_src=$(fetch_source "$module")
+  say "building $module"
+  rm -rf "$work/build-$module"
+  cmake -S "$module_src" -B "$work/build-$module" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix.tmp/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix.tmp" >"$work/configure-$module.log" 2>&1 ||
+    { tail -n 40 "$work/configure-$module.log" >&2; say "configure of $module failed"; exit 1; }
+  cmake --build "$work/build-$module" -j "$jobs" >"$work/build-$module.log" 2>&1 ||
+    { tail -n 40 "$work/build-$module.log" >&2; say "build of $module failed"; exit 1; }
+  cmake --install "$work/build-$module" >/dev/null
+  mkdir -p "$prefix.tmp/licenses/$module"
+  cp -r "$module_src/LICENSES/." "$prefix.tmp/licenses/$module/"
+  cp "$module_src/debian/copyright" "$prefix.tmp/licenses/$module/debian-copyright.txt"
+done
 say "built in $(( $(date +%s) - start )) s"
 
 # The licence texts travel with the libraries: Qt's own, Debian's account of

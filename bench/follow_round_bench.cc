@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   if (nolvar::RunConversion(request, sink, options) != nolvar::RunOutcome::kDone) return 1;
   const std::filesystem::path last = request.DataFolder / request.FileNames.back();
   const std::filesystem::path added = request.DataFolder / "20991231235959.csv";
-  nolvar::TableFollower follower(request, report, 0);
+  nolvar::TableFollower follower(request, report, {});
 
   nolvar::TableFollower::Round round;
   // The first round looks again at every file of the run (one still being

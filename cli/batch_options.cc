@@ -33,7 +33,7 @@ std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& opt
   request.EndText = kDefaultEndText;
   request.FreqTexts = DefaultFreqTexts();
   request.OutName = kDefaultOutName;
-  options.jobs = line.jobs;
+  options.parallel = {line.jobs, line.io_depth};
 
   if (line.params.given) {
     const std::filesystem::path path = ArgPath(line.params.value);

@@ -12,9 +12,9 @@
 namespace nolvar {
 
 struct BatchOptions {
-  ConvertRequest request;  // what the run converts; FileNames once the folder is listed
-  std::string drive;       // as a parameter file names it; empty until known
-  unsigned jobs = 0;
+  ConvertRequest request;    // what the run converts; FileNames once the folder is listed
+  std::string drive;         // as a parameter file names it; empty until known
+  ReadParallelism parallel;  // how many files are read at once
 };
 
 // Why a command line cannot be converted: the message and the exit status.

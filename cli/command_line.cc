@@ -116,6 +116,9 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   for (const auto& t : texts)
     given.emplace_back(app.add_option(t.name, t.text->value, t.help), t.text);
   app.add_option("--jobs", line.jobs, "読み込みスレッド数 (0 = CPU数、1 = 逐次、既定: 0)");
+  app.add_option("--io-depth", line.io_depth,
+                 "同時に読むファイル数 (0 = 自動: --jobs の数で始め、ディスクやネットワークを"
+                 "待つ間は 32 まで増やす、既定: 0)");
   given.emplace_back(
       app.add_option("--params", line.params.value,
                      "パラメタファイルからフォルダ・時刻・周波数を読む (他のオプションが優先)"),

@@ -20,6 +20,7 @@ struct CommandLine {
   };
   Text folder, start, end, freq, out, params, save_params, report;
   unsigned jobs = 0;
+  unsigned io_depth = 0;  // files read at once; 0 chooses by itself
   bool follow = false;
   double interval = 10;  // seconds between the rounds of --follow
 };

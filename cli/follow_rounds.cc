@@ -43,13 +43,13 @@ const char* RebuildText(TableFollower::Rebuild why) {
 
 }  // namespace
 
-int FollowRounds(const ConvertRequest& request, const RunReport& report, unsigned jobs,
-                 double interval) {
+int FollowRounds(const ConvertRequest& request, const RunReport& report,
+                 const ReadParallelism& parallel, double interval) {
   if (report.state.stopped) {
     Say(kEnded);
     return kExitDone;
   }
-  TableFollower follower(request, report, jobs);
+  TableFollower follower(request, report, parallel);
   const bool terminal = IsTerminal(stderr);
   for (;;) {
     std::this_thread::sleep_for(std::chrono::duration<double>(interval));

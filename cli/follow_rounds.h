@@ -12,7 +12,7 @@ namespace nolvar {
 // and the end are said in any case. Returns the exit status when a .csv
 // entry past the end time ends the following; otherwise runs until the
 // user stops the program.
-int FollowRounds(const ConvertRequest& request, const RunReport& report, unsigned jobs,
-                 double interval);
+int FollowRounds(const ConvertRequest& request, const RunReport& report,
+                 const ReadParallelism& parallel, double interval);
 
 }  // namespace nolvar

@@ -46,7 +46,7 @@ int Convert(const CommandLine& line, BatchOptions& options) {
   ConsoleSink sink(stderr, IsTerminal(stderr));
   RunReport report;
   RunOptions run_options;
-  run_options.jobs = options.jobs;
+  run_options.parallel = options.parallel;
   run_options.report = &report;
   if (RunConversion(options.request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
   const ConvertRequest& request = options.request;
@@ -64,7 +64,7 @@ int Convert(const CommandLine& line, BatchOptions& options) {
   Say(SummaryLine(report, line.report.given));
   std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
   std::fflush(stdout);
-  if (line.follow) return FollowRounds(request, report, options.jobs, line.interval);
+  if (line.follow) return FollowRounds(request, report, options.parallel, line.interval);
   return kExitDone;
 }
 

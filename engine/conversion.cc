@@ -129,8 +129,8 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   };
   RunState state;
   std::vector<EntryReport> fates(options.report != nullptr ? n : 0);
-  if (!ConvertEntries(request.DataFolder, request.FileNames, start, end, freq, options.jobs, table,
-                      state, options.report != nullptr ? &fates : nullptr, show_entry)) {
+  if (!ConvertEntries(request.DataFolder, request.FileNames, start, end, freq, options.parallel,
+                      table, state, options.report != nullptr ? &fates : nullptr, show_entry)) {
     return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   }
 
@@ -148,8 +148,8 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
 
 bool ConvertEntries(const std::filesystem::path& folder,
                     const std::vector<std::filesystem::path>& names, double start, double end,
-                    const FreqTable& freq, unsigned jobs, TableFile& table, RunState& state,
-                    std::vector<EntryReport>* fates,
+                    const FreqTable& freq, const ReadParallelism& parallel, TableFile& table,
+                    RunState& state, std::vector<EntryReport>* fates,
                     const std::function<void(std::size_t k)>& on_entry) {
   // Which entries are read is known from the names alone, so reading ahead
   // opens exactly the files the loop below takes.
@@ -163,8 +163,7 @@ bool ConvertEntries(const std::filesystem::path& folder,
       if (steps.back() == Step::kRead) to_read.push_back(&name);
     }
   }
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  ReadAhead reader(folder, std::move(to_read), freq, jobs);
+  ReadAhead reader(folder, std::move(to_read), freq, parallel);
 
   for (std::size_t k = 1; k <= names.size(); ++k) {
     if (k > steps.size()) break;  // an earlier part of the listing had stopped the run

@@ -12,6 +12,7 @@
 #include "engine/meas_reader.h"
 #include "engine/meas_types.h"
 #include "engine/progress_sink.h"
+#include "engine/read_ahead.h"
 #include "engine/table_writer.h"
 
 namespace nolvar {
@@ -59,10 +60,10 @@ struct RunReport {
 };
 
 struct RunOptions {
-  // Threads that read measurement files; 0 means one per hardware thread,
-  // 1 reads on the calling thread; never more than one per file read, nor
-  // than 64. The result never depends on it.
-  unsigned jobs = 0;
+  // How many measurement files are read at once (see ReadParallelism);
+  // never more than one reader per file read, nor than 64. The result never
+  // depends on it.
+  ReadParallelism parallel;
   // Filled by a run that writes its table, when given.
   RunReport* report = nullptr;
 };
@@ -92,8 +93,8 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
 // REQUIRES: table.ok(); fates, when given, holds names.size() reports.
 bool ConvertEntries(const std::filesystem::path& folder,
                     const std::vector<std::filesystem::path>& names, double start, double end,
-                    const FreqTable& freq, unsigned jobs, TableFile& table, RunState& state,
-                    std::vector<EntryReport>* fates,
+                    const FreqTable& freq, const ReadParallelism& parallel, TableFile& table,
+                    RunState& state, std::vector<EntryReport>* fates,
                     const std::function<void(std::size_t k)>& on_entry);
 
 // What a run does with a listed entry, decided from its name alone: the

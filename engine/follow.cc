@@ -11,10 +11,11 @@
 
 namespace nolvar {
 
-TableFollower::TableFollower(ConvertRequest request, const RunReport& report, unsigned jobs)
+TableFollower::TableFollower(ConvertRequest request, const RunReport& report,
+                             const ReadParallelism& parallel)
     : request_(std::move(request)),
       table_path_(TablePath(request_.DataFolder, request_.OutName)),
-      jobs_(jobs),
+      parallel_(parallel),
       start_(ParseLeadingNumber(request_.StartText)),
       end_(ParseLeadingNumber(request_.EndText)),
       state_(report.state) {
@@ -138,8 +139,8 @@ std::error_code TableFollower::Write(const std::vector<std::filesystem::path>& t
     if (!older.good() && !older.eof()) return std::make_error_code(std::errc::io_error);
     table.Write(bytes);
   }
-  if (!ConvertEntries(request_.DataFolder, take, start_, end_, freq_, jobs_, table, state, nullptr,
-                      [](std::size_t) {}) ||
+  if (!ConvertEntries(request_.DataFolder, take, start_, end_, freq_, parallel_, table, state,
+                      nullptr, [](std::size_t) {}) ||
       !table.Commit()) {
     return table.error();
   }

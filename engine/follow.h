@@ -53,7 +53,7 @@ class TableFollower {
   // that `report` describes and that wrote its table.
   // REQUIRES: the run was complete and did not stop at an entry past the
   // end time (report.state.stopped is false).
-  TableFollower(ConvertRequest request, const RunReport& report, unsigned jobs);
+  TableFollower(ConvertRequest request, const RunReport& report, const ReadParallelism& parallel);
 
   // Lists the folder and takes what has arrived; see the class comment.
   // REQUIRES: no earlier round ended the following.
@@ -76,7 +76,7 @@ class TableFollower {
 
   const ConvertRequest request_;
   const std::filesystem::path table_path_;
-  const unsigned jobs_;
+  const ReadParallelism parallel_;
   double start_ = 0, end_ = 0;
   FreqTable freq_{};
 

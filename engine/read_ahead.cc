@@ -5,11 +5,13 @@
 #include <system_error>
 
 #include "engine/path_text.h"
+#include "engine/storage_wait.h"
 
 namespace nolvar {
 namespace {
-// Readings a thread may hold ahead of the consumer, per job.
-constexpr std::size_t kAheadPerJob = 64;
+// Readings that may wait ahead of the consumer, per reader the run may
+// have.
+constexpr std::size_t kAheadPerReader = 64;
 // More reading threads than this gain nothing on any disk and only cost
 // memory, whatever the caller asks for.
 constexpr unsigned kMaxJobs = 64;
@@ -22,28 +24,57 @@ constexpr int kYieldsBeforeSleep = 200;
 
 ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
-                     unsigned jobs)
-    : prefix_(FolderPrefix(folder)), names_(std::move(names)), freq_(freq) {
-  // No more jobs than files, nor than the ceiling.
-  jobs = static_cast<unsigned>(std::min<std::size_t>({jobs, names_.size(), kMaxJobs}));
-  if (jobs <= 1) return;
-  window_.resize(static_cast<std::size_t>(jobs) * kAheadPerJob);
-  for (unsigned i = 1; i < jobs; ++i) {
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;  // the system has no more threads to give: the started ones read
-    }
+                     const ReadParallelism& parallel, WaitVerdict storage_waited)
+    : prefix_(FolderPrefix(folder)),
+      names_(std::move(names)),
+      freq_(freq),
+      storage_waited_(std::move(storage_waited)) {
+  const unsigned jobs =
+      parallel.jobs != 0 ? parallel.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // The readers the run starts with and those it may reach, the consumer
+  // included; never more than files, nor than the ceiling.
+  const auto cut = [&](unsigned n) { return std::min<std::size_t>({n, names_.size(), kMaxJobs}); };
+  std::size_t first = cut(jobs), most = first;
+  if (parallel.io_depth != 0) {
+    first = most = cut(parallel.io_depth);
+  } else if (jobs > 1) {
+    grows_ = true;
+    most = cut(std::max(jobs, kAutoIoDepth));
+  }
+  if (most <= 1) return;
+  alone_ = false;
+  MutexLock lock(mu_);
+  window_.resize(most * kAheadPerReader);
+  max_threads_ = most - 1;
+  while (threads_.size() + 1 < first && StartThread()) {
   }
 }
 
 ReadAhead::~ReadAhead() {
+  std::vector<std::thread> threads;
   {
     MutexLock lock(mu_);
-    stop_ = true;
+    stop_ = true;  // no thread starts after this
+    threads.swap(threads_);
   }
   work_cv_.SignalAll();
-  for (std::thread& t : threads_) t.join();
+  for (std::thread& t : threads) t.join();
+}
+
+std::size_t ReadAhead::readers() const {
+  MutexLock lock(mu_);
+  return threads_started_ + 1;
+}
+
+bool ReadAhead::StartThread() {
+  try {
+    threads_.emplace_back([this] { Work(); });
+    ++threads_started_;
+    return true;
+  } catch (const std::system_error&) {
+    max_threads_ = threads_.size();  // the system has no more threads to give
+    return false;
+  }
 }
 
 MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
@@ -68,6 +99,7 @@ void ReadAhead::ReadClaimed() {
   MeasFileReader reader;
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
+  StorageWaitMeter meter;
   MutexLock lock(mu_);
   for (;;) {
     ++idle_workers_;
@@ -80,17 +112,31 @@ void ReadAhead::ReadClaimed() {
         std::min({kBatch, names_.size() - first, taken_ + window_.size() - first});
     next_ += count;
     lock.Unlock();
+    // A reader that waited for the storage through most of its batch leaves
+    // the processor idle: one more reader keeps one more request in flight
+    // at no cost. On a warm cache the pool stays as it started.
+    if (grows_) meter.Begin();
     for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
+    const bool waited = grows_ && Waited(meter, count);
     lock.Lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);
     }
     if (consumer_waiting_) ready_cv_.Signal();
+    if (waited) AddReader();
   }
 }
 
+bool ReadAhead::Waited(StorageWaitMeter& meter, std::size_t files) const {
+  return storage_waited_ ? storage_waited_(files) : meter.Waited(files);
+}
+
+void ReadAhead::AddReader() {
+  if (!stop_ && next_ < names_.size() && threads_.size() < max_threads_) StartThread();
+}
+
 MeasReading ReadAhead::Take() {
-  if (threads_.empty()) return ReadIndex(own_reader_, own_path_, read_alone_++);
+  if (alone_) return ReadIndex(own_reader_, own_path_, read_alone_++);
   MutexLock lock(mu_);
   std::optional<MeasReading>& slot = window_[taken_ % window_.size()];
   int yields = 0;
@@ -101,9 +147,12 @@ MeasReading ReadAhead::Take() {
       // one wanted, or one the threads would read later.
       std::size_t index = next_++;
       lock.Unlock();
+      if (grows_) own_meter_.Begin();
       MeasReading reading = ReadIndex(own_reader_, own_path_, index);
+      const bool waited = grows_ && Waited(own_meter_, 1);
       lock.Lock();
       window_[index % window_.size()] = std::move(reading);
+      if (waited) AddReader();
     } else if (yields < kYieldsBeforeSleep) {
       ++yields;
       lock.Unlock();

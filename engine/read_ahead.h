@@ -1,34 +1,62 @@
-// ReadAhead: reads a fixed list of measurement files on a pool of threads
-// and hands the readings back in list order.
+// ReadAhead: reads the measurement files of a run ahead of the table writer.
 #pragma once
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/meas_reader.h"
 #include "engine/mutex.h"
+#include "engine/storage_wait.h"
 
 namespace nolvar {
 
+// How many files a run reads at once. The result never depends on it.
+struct ReadParallelism {
+  // Reading threads while the storage keeps up: 0 means one per hardware
+  // thread; 1 reads every file on the calling thread, one after the other.
+  unsigned jobs = 0;
+  // Files read at once. 0 chooses by itself: it starts with `jobs` readers
+  // and adds readers, up to kAutoIoDepth, while the readers find themselves
+  // waiting for the storage (a cold disk, a network share) rather than
+  // working; on a warm cache it stays at `jobs`. N > 0 reads N files at
+  // once from the start, whatever `jobs` says.
+  unsigned io_depth = 0;
+};
+
+// The automatic choice's ceiling: enough reads in flight to hide a network
+// round trip behind the others, few enough that their buffers stay small.
+inline constexpr unsigned kAutoIoDepth = 32;
+
+// Reads a fixed list of measurement files on a pool of threads and hands
+// the readings back in list order.
+//
 // Owns its threads; `folder` and `freq` are copied, and the names are
 // borrowed from the caller, who keeps them until the ReadAhead is gone
 // (a full path per listed file would cost far more memory than the names
-// themselves in folders of 100,000 files). `jobs` readers share
-// the list: jobs - 1 threads and the caller of Take(), which, rather than
-// wait for the reading it needs, reads the next file no thread has taken
-// yet; one job reads everything on the calling thread. `jobs` is cut to
+// themselves in folders of 100,000 files). The readers share the list: the
+// threads and the caller of Take(), which, rather than wait for the reading
+// it needs, reads the next file no thread has taken yet. Readers are cut to
 // the number of names and to a ceiling of 64, and when the system cannot
 // start a thread the threads already started share the list. Only the
-// listed files are opened, each once, and at most a small window of
+// listed files are opened, each once, and at most a fixed window of
 // readings waits ahead of the consumer, so memory does not grow with the
 // list.
 class ReadAhead {
  public:
+  // Tells, after a thread has read a stretch of `files` files, whether it
+  // waited for the storage through most of it. Called on the reading
+  // threads at once.
+  using WaitVerdict = std::function<bool(std::size_t files)>;
+
+  // `storage_waited`, when given, stands in for the threads' own measure
+  // (StorageWaitMeter) in deciding whether to add readers.
   ReadAhead(const std::filesystem::path& folder, std::vector<const std::filesystem::path*> names,
-            const FreqTable& freq, unsigned jobs);
+            const FreqTable& freq, const ReadParallelism& parallel,
+            WaitVerdict storage_waited = nullptr);
   ~ReadAhead();  // stops the threads; files not yet taken may stay unread
 
   ReadAhead(const ReadAhead&) = delete;
@@ -39,11 +67,24 @@ class ReadAhead {
   // REQUIRES: fewer calls so far than names.
   MeasReading Take() EXCLUDES(mu_);
 
+  // The most files this run has had read at once so far: its threads and
+  // the consumer.
+  std::size_t readers() const EXCLUDES(mu_);
+
  private:
   // A thread: reads the files it claims until the list ends or stop_; hands
   // what its reading throws to the consumer.
   void Work() EXCLUDES(mu_);
   void ReadClaimed() EXCLUDES(mu_);
+  // Starts one more reading thread. Returns false when the system has no
+  // thread to give.
+  bool StartThread() REQUIRES(mu_);
+  // Starts one more reading thread when the run may have one and files are
+  // left to read.
+  void AddReader() REQUIRES(mu_);
+  // The verdict on a stretch of `files` files that a reader measured with
+  // `meter`: the test's stand-in when given, else the meter's.
+  bool Waited(StorageWaitMeter& meter, std::size_t files) const;
   // Reads the file of names_[index], its full path built in `path`.
   MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                         std::size_t index) const;
@@ -53,22 +94,28 @@ class ReadAhead {
   const std::filesystem::path::string_type prefix_;  // the folder, ending in a separator
   const std::vector<const std::filesystem::path*> names_;
   const FreqTable freq_;
-  MeasFileReader own_reader_;  // the consumer's
+  MeasFileReader own_reader_;   // the consumer's
+  StorageWaitMeter own_meter_;  // the consumer's
   std::filesystem::path::string_type own_path_;
 
-  std::size_t read_alone_ = 0;  // without threads: readings handed to the consumer
+  bool alone_ = true;   // the consumer reads every file itself
+  bool grows_ = false;  // threads are added while the readers wait
+  const WaitVerdict storage_waited_;
+  std::size_t read_alone_ = 0;  // alone: readings handed to the consumer
 
-  Mutex mu_;
+  mutable Mutex mu_;
   CondVar work_cv_;                                                 // the window moved, or stop
   CondVar ready_cv_;                                                // a reading arrived
   std::vector<std::optional<MeasReading>> window_ GUARDED_BY(mu_);  // index i lives at i % size
   std::size_t next_ GUARDED_BY(mu_) = 0;   // next index no reader has taken
   std::size_t taken_ GUARDED_BY(mu_) = 0;  // readings handed to the consumer
   bool stop_ GUARDED_BY(mu_) = false;
-  int idle_workers_ GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
-  bool consumer_waiting_ GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
-  std::exception_ptr failure_ GUARDED_BY(mu_);     // what a thread's reading threw
-  std::vector<std::thread> threads_;               // started and joined by the owner
+  int idle_workers_ GUARDED_BY(mu_) = 0;              // threads waiting for room in the window
+  bool consumer_waiting_ GUARDED_BY(mu_) = false;     // the consumer sleeps on ready_cv_
+  std::exception_ptr failure_ GUARDED_BY(mu_);        // what a thread's reading threw
+  std::size_t max_threads_ GUARDED_BY(mu_) = 0;       // the most threads this run may have
+  std::vector<std::thread> threads_ GUARDED_BY(mu_);  // joined by the destructor
+  std::size_t threads_started_ GUARDED_BY(mu_) = 0;
 };
 
 }  // namespace nolvar

@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRead = 256 * 1024;
 
 LineReader::LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep)
     : source_(source), buf_(scratch), keep_(keep), next_read_(kFirstRead) {
-  if (buf_.size() < keep_ + kMaxRead) buf_.resize(keep_ + kMaxRead);
+  if (buf_.size() < kFirstRead) buf_.resize(kFirstRead);  // never empty: data() is never null
 }
 
 std::streamsize LineReader::ReadSome(char* to, std::size_t n) {
@@ -33,6 +33,11 @@ void LineReader::Compact() {
 
 bool LineReader::ReadMore() {
   if (eof_) return false;
+  // The buffer grows with the reads, up to keep_ + kMaxRead: the many
+  // readers of a deep read-ahead hold only what their files needed.
+  if (buf_.size() - end_ < next_read_ && buf_.size() < keep_ + kMaxRead) {
+    buf_.resize(std::min(keep_ + kMaxRead, std::max(end_ + next_read_, 2 * buf_.size())));
+  }
   std::size_t room = std::min(next_read_, buf_.size() - end_);
   std::streamsize got = ReadSome(buf_.data() + end_, room);
   if (got <= 0) {

@@ -385,7 +385,7 @@ class Information(unittest.TestCase):
             return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
         options = [line for line in out.splitlines() if line.startswith("  -")]
-        self.assertEqual(len(options), 13)
+        self.assertEqual(len(options), 14)
         columns = set()
         for line in options:
             name, description = re.match(r"^(  \S+(?: \S+)?\s+)(\S.*)$", line).groups()

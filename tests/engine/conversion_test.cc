@@ -28,9 +28,9 @@ class ConversionTest : public ::testing::Test {
     request.DataFolder = dir.path();
   }
 
-  RunOutcome Run(unsigned jobs = 1) {
+  RunOutcome Run(ReadParallelism parallel = {1, 0}) {
     RunOptions options;
-    options.jobs = jobs;
+    options.parallel = parallel;
     return RunConversion(request, sink, options);
   }
   std::filesystem::path Table() const { return dir.path() / "ConvFile" / "out.csv"; }
@@ -80,7 +80,7 @@ TEST_F(ConversionTest, ReportsWhatBecameOfEveryEntry) {
     SCOPED_TRACE(jobs);
     RunReport report;
     RunOptions options;
-    options.jobs = jobs;
+    options.parallel.jobs = jobs;
     options.report = &report;
     ASSERT_EQ(RunConversion(request, sink, options), RunOutcome::kDone);
     std::vector<std::tuple<EntryFate, ReadEnd, std::uint32_t>> fates;
@@ -230,14 +230,20 @@ TEST_F(ConversionTest, ParallelReadingMatchesTheSequentialRun) {
     request.FileNames.push_back(name);
   }
   request.EndText = "20110101001250";
-  ASSERT_EQ(Run(1), RunOutcome::kDone);
+  ASSERT_EQ(Run(), RunOutcome::kDone);
   std::string sequential = ReadAll(Table());
   std::vector<std::string> sequential_calls = sink.calls;
-  for (unsigned jobs : {2u, 3u, 8u}) {
+  // Thread counts, then files read at once: fixed, from a single job, and
+  // at the ceiling.
+  for (ReadParallelism parallel :
+       {ReadParallelism{2, 0}, ReadParallelism{3, 0}, ReadParallelism{8, 0}, ReadParallelism{1, 5},
+        ReadParallelism{0, 64}}) {
+    SCOPED_TRACE(std::to_string(parallel.jobs) + " jobs, io depth " +
+                 std::to_string(parallel.io_depth));
     sink.calls.clear();
-    ASSERT_EQ(Run(jobs), RunOutcome::kDone);
-    EXPECT_EQ(ReadAll(Table()), sequential) << jobs;
-    EXPECT_EQ(sink.calls, sequential_calls) << jobs;
+    ASSERT_EQ(Run(parallel), RunOutcome::kDone);
+    EXPECT_EQ(ReadAll(Table()), sequential);
+    EXPECT_EQ(sink.calls, sequential_calls);
   }
 }
 

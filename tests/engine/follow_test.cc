@@ -44,7 +44,7 @@ class FollowTest : public ::testing::Test {
     RunOptions options;
     options.report = &report;
     ASSERT_EQ(RunConversion(first, sink, options), RunOutcome::kDone);
-    follower = std::make_unique<TableFollower>(first, report, 2);
+    follower = std::make_unique<TableFollower>(first, report, ReadParallelism{2, 0});
   }
 
   // What a full run over the folder as it is writes.

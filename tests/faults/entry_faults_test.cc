@@ -97,7 +97,7 @@ class EntryFaultsTest : public ::testing::Test {
     request.DataFolder = folder_;
     request.FileNames = names;
     RunOptions options;
-    options.jobs = jobs;
+    options.parallel.jobs = jobs;
     ForkedResult r = RunForked([&] {
       RecordingSink sink;
       RunOutcome outcome = RunConversion(request, sink, options);

@@ -82,7 +82,7 @@ TEST_F(DiskFullTest, MidRunStopsWithAMessageAndKeepsTheOlderTable) {
   LinkFiles(10);  // 200 KB of rows: the first 64 KiB block already fails
   RecordingSink sink;
   RunOptions options;
-  options.jobs = 2;
+  options.parallel.jobs = 2;
   EXPECT_EQ(RunConversion(RequestFor(data_), sink, options), RunOutcome::kFailed);
   ExpectFailedRun(sink, kCannotWrite);
   EXPECT_FALSE(Saw(sink, "処理完了"));  // it stopped before the last entry

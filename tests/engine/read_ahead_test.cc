@@ -144,7 +144,10 @@ TEST_F(ReadAheadTest, StopsWhileGrowing) {
 }
 
 // The measure itself: a thread that sleeps through its stretch waited; one
-// that computes through it did not.
+// that computes through it did not. Only Linux's measure can tell a thread
+// that computes on a crowded machine from one that waits (elsewhere the
+// processor time says only that the thread did not run), so the second half
+// holds there.
 TEST(StorageWaitMeterTest, TellsWaitingFromWorking) {
   using namespace std::chrono_literals;
   StorageWaitMeter meter;
@@ -157,6 +160,7 @@ TEST(StorageWaitMeterTest, TellsWaitingFromWorking) {
   }
   EXPECT_TRUE(waited);
 
+#ifdef __linux__
   StorageWaitMeter busy;
   volatile std::uint64_t sum = 0;
   bool busy_waited = false;
@@ -167,6 +171,7 @@ TEST(StorageWaitMeterTest, TellsWaitingFromWorking) {
     busy_waited = busy_waited || busy.Waited(1);
   }
   EXPECT_FALSE(busy_waited);
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
@@ -76,25 +78,72 @@ bool Wanted(const NativeString& name, ListPattern pattern) {
 
 #ifdef _WIN32
 
+// Calls `take(name, attributes)` for every entry of `folder` but "." and
+// "..". One FindFirstFileExW listing brings every entry's attributes with
+// its name, so a folder on a network share costs its listing's round trips
+// and not one more per entry, as a status query of each would.
+template <typename Take>
+void ForEachEntry(const std::filesystem::path& folder, std::error_code& ec, Take take) {
+  NativeString pattern = folder.native();
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A drive root without entries has not even "." to find.
+    if (error != ERROR_FILE_NOT_FOUND) ec.assign(static_cast<int>(error), std::system_category());
+    return;
+  }
+  do {
+    const wchar_t* name = data.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+    take(NativeString(name), data.dwFileAttributes);
+  } while (FindNextFileW(find, &data));
+  DWORD error = GetLastError();
+  FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) ec.assign(static_cast<int>(error), std::system_category());
+}
+
+// Whether the entry `name` of `folder` with these attributes is a folder
+// (`want_folder`) or a regular file; a link is followed, a broken one is
+// neither.
+bool IsKind(const std::filesystem::path& folder, const NativeString& name, DWORD attributes,
+            bool want_folder) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::error_code type_ec;
+    const std::filesystem::file_status st = std::filesystem::status(folder / name, type_ec);
+    return want_folder ? std::filesystem::is_directory(st) : std::filesystem::is_regular_file(st);
+  }
+  return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == want_folder;
+}
+
 // Appends the bare names of the wanted regular files of `folder` to `names`.
 void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
                   std::vector<std::filesystem::path>& names, std::error_code& ec) {
-  std::filesystem::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::filesystem::path name = it->path().filename();
-    if (!Wanted(name.native(), pattern)) continue;
-    std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;  // follows links; broken ones fail
-    names.emplace_back(std::move(name));
-  }
+  ForEachEntry(folder, ec, [&](NativeString&& name, DWORD attributes) {
+    if (Wanted(name, pattern) && IsKind(folder, name, attributes, false)) {
+      names.emplace_back(std::move(name));
+    }
+  });
+}
+
+void CollectSubfolders(const std::filesystem::path& folder,
+                       std::vector<std::filesystem::path>& names, std::error_code& ec) {
+  ForEachEntry(folder, ec, [&](NativeString&& name, DWORD attributes) {
+    if (IsKind(folder, name, attributes, true)) names.emplace_back(std::move(name));
+  });
 }
 
 #else
 
-// The same with the system's own calls: directory_iterator builds a full
-// path per entry, which costs more than reading the folder itself.
-void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
-                  std::vector<std::filesystem::path>& names, std::error_code& ec) {
+// Calls `take(dir, entry)` for every entry of `folder` but "." and "..".
+// The entry's type comes with its name where the file system gives it, so
+// a folder on a network share costs its listing's round trips and not one
+// more per entry.
+template <typename Take>
+void ForEachEntry(const std::filesystem::path& folder, std::error_code& ec, Take take) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     ec.assign(errno, std::generic_category());
@@ -107,17 +156,40 @@ void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
       if (errno != 0) ec.assign(errno, std::generic_category());
       break;
     }
-    NativeString name = entry->d_name;
-    if (!Wanted(name, pattern)) continue;
-    if (entry->d_type != DT_REG) {
-      // Links are followed (broken ones fail); some file systems give no type.
-      struct stat st;
-      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-      if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    }
-    names.emplace_back(std::move(name));
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    take(dir, *entry);
   }
   ::closedir(dir);
+}
+
+// Whether `entry` of `dir` is of the type `mode` (S_IFREG or S_IFDIR); links
+// are followed (broken ones are neither), and some file systems give no
+// type with the name.
+bool IsKind(DIR* dir, const dirent& entry, unsigned char d_type, mode_t mode) {
+  if (entry.d_type == d_type) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && (st.st_mode & S_IFMT) == mode;
+}
+
+// The same with the system's own calls: directory_iterator builds a full
+// path per entry, which costs more than reading the folder itself.
+void CollectNames(const std::filesystem::path& folder, ListPattern pattern,
+                  std::vector<std::filesystem::path>& names, std::error_code& ec) {
+  ForEachEntry(folder, ec, [&](DIR* dir, const dirent& entry) {
+    NativeString name = entry.d_name;
+    if (Wanted(name, pattern) && IsKind(dir, entry, DT_REG, S_IFREG)) {
+      names.emplace_back(std::move(name));
+    }
+  });
+}
+
+void CollectSubfolders(const std::filesystem::path& folder,
+                       std::vector<std::filesystem::path>& names, std::error_code& ec) {
+  ForEachEntry(folder, ec, [&](DIR* dir, const dirent& entry) {
+    if (IsKind(dir, entry, DT_DIR, S_IFDIR)) names.emplace_back(entry.d_name);
+  });
 }
 
 #endif
@@ -163,6 +235,15 @@ std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& f
       at = from;
     }
   }
+  return names;
+}
+
+std::vector<std::filesystem::path> ListSubfolders(const std::filesystem::path& folder,
+                                                  std::error_code& ec) {
+  ec.clear();
+  std::vector<std::filesystem::path> names;
+  CollectSubfolders(folder, names, ec);
+  if (ec) names.clear();
   return names;
 }
 

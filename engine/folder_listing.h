@@ -21,4 +21,10 @@ enum class ListPattern {
 std::vector<std::filesystem::path> ListDataFolder(const std::filesystem::path& folder,
                                                   ListPattern pattern, std::error_code& ec);
 
+// The bare names of the subfolders of `folder` (links to folders count),
+// without "." and "..", in the system's order. Sets `ec` and returns an
+// empty list when the folder cannot be listed.
+std::vector<std::filesystem::path> ListSubfolders(const std::filesystem::path& folder,
+                                                  std::error_code& ec);
+
 }  // namespace nolvar

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/folder_listing.h"
 #include "ui/qt_path.h"
 
 namespace nolvar {
@@ -16,18 +17,13 @@ constexpr int kLoadedRole = Qt::UserRole + 1;  // subfolders have been read
 
 // The subfolders of `folder` by name, folded to lower case for the order.
 std::vector<std::filesystem::path> SubFolders(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> subs;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(
-      folder, std::filesystem::directory_options::skip_permission_denied, ec);
-  for (std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_directory(type_ec)) continue;
+  std::error_code ec;  // a folder that cannot be read shows no subfolders
+  std::vector<std::filesystem::path> subs = ListSubfolders(folder, ec);
 #ifndef _WIN32
-    if (it->path().filename().native().starts_with('.')) continue;  // hidden by convention
+  std::erase_if(subs, [](const std::filesystem::path& name) {
+    return name.native().starts_with('.');  // hidden by convention
+  });
 #endif
-    subs.push_back(it->path().filename());
-  }
   std::sort(subs.begin(), subs.end(), [](const auto& a, const auto& b) {
     int c = QStringFromPath(a).compare(QStringFromPath(b), Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a.native() < b.native();

@@ -101,5 +101,31 @@ TEST(ListDataFolder, MissingFolderIsAnError) {
   EXPECT_TRUE(ec);
 }
 
+// Folders and links to folders; never files, broken links, "." or "..".
+TEST(ListSubfolders, ListsFoldersAndLinksToThem) {
+  TempFolder dir;
+  using Path = std::filesystem::path;
+  std::set<Path> want = {"b", "A", ".hidden", Path(u8"\u65e5\u672c")};
+  for (const Path& name : want) std::filesystem::create_directory(dir.path() / name);
+  dir.Write("file.csv", "x");
+  dir.Write("A/inner.csv", "x");
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink(dir.path() / "b", dir.path() / "to-b");
+  std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "broken");
+  std::filesystem::create_symlink(dir.path() / "file.csv", dir.path() / "to-file");
+  want.insert("to-b");
+#endif
+  std::error_code ec;
+  std::vector<Path> got = ListSubfolders(dir.path(), ec);
+  EXPECT_FALSE(ec);
+  EXPECT_EQ(std::set<Path>(got.begin(), got.end()), want);
+  EXPECT_EQ(got.size(), want.size());
+
+  EXPECT_TRUE(ListSubfolders(dir.path() / "missing", ec).empty());
+  EXPECT_TRUE(ec);
+  EXPECT_TRUE(ListSubfolders(dir.path() / "file.csv", ec).empty());
+  EXPECT_TRUE(ec);
+}
+
 }  // namespace
 }  // namespace nolvar

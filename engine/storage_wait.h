@@ -16,7 +16,9 @@ namespace nolvar {
 // that must go to the disk or the network always does, and a thread that
 // is merely preempted on a busy machine does not count as waiting. Other
 // systems compare the thread's processor time with the time that passed,
-// over stretches long enough for the coarse clock Windows keeps.
+// over stretches long enough for the coarse clock Windows keeps; they
+// cannot tell waiting from being kept off a crowded processor, so only a
+// thread that ran less than a quarter of the time counts as waiting.
 class StorageWaitMeter {
  public:
   // Marks the start of a stretch of reading.

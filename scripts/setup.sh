@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 locales
   dpkg-dev lintian debootstrap mount desktop-file-utils libxcb1-dev
+  libfuse3-dev fuse3 liburing-dev strace linux-perf
 )
 
 missing=()

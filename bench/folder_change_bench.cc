@@ -1,5 +1,6 @@
 // Times the window's folder change on a large folder: listing the folder
-// and showing the names in the file list, painted once.
+// and showing the names in the file list, painted once. Prints the best of
+// three changes in seconds (run_bench.py sets it beside its target).
 // Usage: folder_change_bench FOLDER   (QT_QPA_PLATFORM=offscreen works)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,6 @@ int main(int argc, char** argv) {
     }
     best = seconds < best ? seconds : best;
   }
-  std::printf("window folder change on W-C  %.3f s (target < 1)\n", best);
+  std::printf("%.3f\n", best);
   return 0;
 }

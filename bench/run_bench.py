@@ -1,27 +1,54 @@
-"""Benchmarks of the conversion, printed as one table.
+"""Benchmarks of the conversion, printed as tables with their targets.
+
+    run_bench.py [--warm] [--cold] [--share] [--all] [--io-depth N] ...
+
+Sections (--warm alone when none is named; --all runs the three in one go,
+and the targets of all of them are summed up at the end):
+
+  --warm   the folders in the page cache: W-A, W-B (20,000 files) and W-C,
+           with and without reading threads, beside cat of the same files;
+           the window's folder change on W-C; the pandas peer.
+  --cold   the page cache dropped before every timed run (skipped with a
+           message where /proc/sys/vm/drop_caches is not writable): W-A and
+           W-B of 5,000 files beside the limits of the disk in the same
+           rounds: cat of every file one after the other, 16 cat at once and
+           16 head -c 1024 at once (what a reader that stops early needs).
+  --share  the same folder on a stand-in for a network share, a latency_fs
+           mount that answers every look-up, open, listing block and read
+           after D ms (--delay-ms, 1 by default), with the limits measured on
+           the mount; and the window's folder change on W-C through it.
+           Skipped with a message where FUSE cannot be mounted.
 
 Workloads (one folder each, generated once and kept under bench/data):
-  W-A  20,000 files x 1,001 data lines, the window's default frequencies
+  W-A  20,000 (cold, share: 5,000) files x 1,001 data lines, the window's
+       default frequencies: every file is read up to its 20th data line
   W-B  the same folder, 20 frequencies spread up to the last data line
   W-C  100,000 files x 50 data lines, default frequencies
 
-Every time is the best of --repeat warm-cache rounds; a round runs every
-command once, so that the figures compared share the machine's moments. Peak RSS is that of the
-process (and its children) as the kernel reports it.
+Every time is the best of a section's rounds (--repeat, --cold-rounds,
+--share-rounds); a round runs every command once, so that the figures
+compared share the machine's moments. Peak RSS is that of the process (and
+its children) as the kernel reports it. --io-depth N is passed on to every
+run of nolvar-convert (reads kept in flight; 0 the automatic choice); left
+out, the converter makes its own choice.
 """
 import argparse
 import os
-import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+import conditions
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 DEFAULT_FREQS = ",".join(str(1952008 + min(i, 9)) for i in range(20))
 SPREAD_FREQS = ",".join(str(1952000 + 50 * (i + 1)) for i in range(20))  # up to 1953000
+RSS_LIMIT_MB = 32
+SMALL_FILES = 5000  # W-A and W-B on a cold cache and on the share
 
 
 def generate(folder, files, lines):
@@ -45,21 +72,46 @@ def timed_once(cmd):
         return seconds, int(f.read().split()[-1]) / 1024
 
 
-def timed_rounds(commands, rounds):
-    """Best wall time and peak RSS of every command over `rounds` rounds.
-    Each round runs every command once, so that the commands compared
-    share the machine's good and bad moments (this machine is shared)."""
-    results = {key: (float("inf"), 0.0) for key in commands}
-    for _ in range(rounds):
+class Timing:
+    """The times and the peak RSS of one command over a section's rounds."""
+
+    def __init__(self):
+        self.times = []
+        self.rss = 0.0
+
+    @property
+    def best(self):
+        return min(self.times)
+
+    @property
+    def median(self):
+        return statistics.median(self.times)
+
+
+def timed_rounds(commands, rounds, before=None, once=()):
+    """A Timing of every command over `rounds` rounds. Each round runs every
+    command once, so that the commands compared share the machine's good and
+    bad moments (this machine is shared); the commands named in `once` run
+    in the first round only. `before()`, when given, runs before each timed
+    run and is not timed."""
+    results = {key: Timing() for key in commands}
+    for r in range(rounds):
         for key, cmd in commands.items():
+            if r > 0 and key in once:
+                continue
+            if before is not None:
+                before()
             seconds, rss = timed_once(cmd)
-            best, peak = results[key]
-            results[key] = (min(best, seconds), max(peak, rss))
+            results[key].times.append(seconds)
+            results[key].rss = max(results[key].rss, rss)
     return results
 
 
-def convert_command(conv, folder, freqs, out, jobs):
-    return [conv, "--folder", folder, "--freq=" + freqs, "--out", out, "--jobs", jobs]
+def convert_command(conv, folder, freqs, out, jobs, io_depth=None):
+    cmd = [conv, "--folder", folder, "--freq=" + freqs, "--out", out, "--jobs", jobs]
+    if io_depth is not None:
+        cmd += ["--io-depth", io_depth]
+    return cmd
 
 
 def cat_files(folder):
@@ -68,22 +120,66 @@ def cat_files(folder):
             "sh", folder]
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--converter", default=os.path.join(ROOT, "build", "cli", "nolvar-convert"))
-    ap.add_argument("--folder-bench", default=os.path.join(ROOT, "build", "bench", "folder_change_bench"))
-    ap.add_argument("--data", default=os.path.join(HERE, "data"))
-    ap.add_argument("--repeat", type=int, default=7)
-    ap.add_argument("--skip-pandas", action="store_true")
-    args = ap.parse_args()
+# The limits of a folder's storage, each reading the files in name order
+# (the order the converter takes them in): every byte one file after the
+# other, every byte with 16 readers at once, and the first KiB of every file
+# with 16 readers at once.
+LIMITS = {
+    "cat one after the other": "-n 2000 cat",
+    "16 cat at once": "-P 16 -n 64 cat",
+    "16 head -c 1024 at once": "-P 16 -n 64 head -q -c 1024",
+}
+SEQ_CAT, PAR_CAT, PAR_HEAD = LIMITS
 
+
+def limit_command(folder, reader):
+    return ["sh", "-c", 'cd "$1" && printf "%%s\\0" *.csv | xargs -0 %s > /dev/null' % reader, "sh", folder]
+
+
+class Targets:
+    """The targets met and missed so far, printed as they are checked and
+    summed up at the end."""
+
+    def __init__(self):
+        self.checked = []
+
+    def check(self, label, value, op, limit, unit=""):
+        ok = value <= limit if op == "<=" else value >= limit if op == ">=" else value < limit
+        self.checked.append((label, ok))
+        print("%-44s %8.3f%s  target %s %g%s  %s" % (label, value, unit, op, limit, unit, "PASS" if ok else "FAIL"))
+
+    def summary(self):
+        missed = [label for label, ok in self.checked if not ok]
+        print("\ntargets met: %d of %d" % (len(self.checked) - len(missed), len(self.checked)))
+        for label in missed:
+            print("  FAIL  " + label)
+
+
+def folder_change_seconds(folder_bench, folder):
+    """The window's folder change on `folder` (best of the helper's runs)."""
+    out = subprocess.run([folder_bench, folder], capture_output=True, text=True, check=True,
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    return float(out.stdout.split()[0])
+
+
+def print_table(results, files, size):
+    print("%-30s %8s %8s %9s %8s %8s" % ("run", "best s", "median s", "files/s", "MB/s", "RSS MB"))
+    for key, t in results.items():
+        print("%-30s %8.3f %8.3f %9.0f %8.0f %8.1f" % (key, t.best, t.median, files / t.best, size / 1e6 / t.best,
+                                                      t.rss))
+
+
+def folder_size(folder):
+    return sum(e.stat().st_size for e in os.scandir(folder) if e.is_file())
+
+
+def warm_section(args, targets):
     ab = os.path.join(args.data, "w-ab")
     wc = os.path.join(args.data, "w-c")
     generate(ab, 20000, 1001)
     generate(wc, 100000, 50)
     conv = args.converter
-    r = args.repeat
-    size_ab = sum(e.stat().st_size for e in os.scandir(ab) if e.is_file())
+    size_ab = folder_size(ab)
 
     commands = {}
     for name, folder in (("ab", ab), ("c", wc)):
@@ -91,9 +187,11 @@ def main():
         commands["cat-" + name] = cat_files(folder)
     for w, freqs, folder in (("A", DEFAULT_FREQS, ab), ("B", SPREAD_FREQS, ab), ("C", DEFAULT_FREQS, wc)):
         for jobs in ("0", "1"):
-            commands["W-%s jobs=%s" % (w, jobs)] = convert_command(conv, folder, freqs, "bench-" + w, jobs)
-    results = timed_rounds(commands, r)
+            commands["W-%s jobs=%s" % (w, jobs)] = convert_command(conv, folder, freqs, "bench-" + w, jobs,
+                                                                   args.io_depth)
+    results = {key: (t.best, t.rss) for key, t in timed_rounds(commands, args.repeat).items()}
 
+    print("== warm cache: best of %d rounds" % args.repeat)
     print("nproc: %d   W-A/W-B folder: 20,000 files, %.0f MB   W-C folder: 100,000 files" %
           (os.cpu_count(), size_ab / 1e6))
     print("%-22s %9s %9s %9s %9s %8s" % ("run", "seconds", "files/s", "MB/s", "x cat", "RSS MB"))
@@ -107,22 +205,122 @@ def main():
     b_par, b_seq = results["W-B jobs=0"][0], results["W-B jobs=1"][0]
     a_par, a_seq = results["W-A jobs=0"][0], results["W-A jobs=1"][0]
     print()
-    print("W-B parallel / cat      %.3f  (target <= 1.2)" % (b_par / cat_ab))
-    print("W-B sequential / cat    %.3f  (target <= 2)" % (b_seq / cat_ab))
-    print("W-A parallel / cat      %.3f  (target <= 0.2)" % (a_par / cat_ab))
-    print("cat / W-A sequential    %.3f  (target >= 3)" % (cat_ab / a_seq))
-    print("W-B sequential/parallel %.3f  (target >= 1.6)" % (b_seq / b_par))
-    print("W-C peak RSS            %.1f MB (target <= 20)" % max(results["W-C jobs=0"][1], results["W-C jobs=1"][1]))
+    targets.check("warm: W-B parallel / cat", b_par / cat_ab, "<=", 0.65)
+    targets.check("warm: W-B sequential / cat", b_seq / cat_ab, "<=", 2)
+    targets.check("warm: W-A parallel / cat", a_par / cat_ab, "<=", 0.2)
+    targets.check("warm: cat / W-A sequential", cat_ab / a_seq, ">=", 3)
+    targets.check("warm: W-B sequential / parallel", b_seq / b_par, ">=", 1.6)
+    targets.check("warm: W-C peak RSS", max(results["W-C jobs=0"][1], results["W-C jobs=1"][1]), "<=", 20, " MB")
+    targets.check("warm: peak RSS of every run", max(rss for key, (_, rss) in results.items() if key.startswith("W-")),
+                  "<=", RSS_LIMIT_MB, " MB")
 
     if os.path.exists(args.folder_bench):
-        out = subprocess.run([args.folder_bench, wc], capture_output=True, text=True, check=True,
-                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        print(out.stdout.strip())
+        targets.check("warm: window folder change on W-C", folder_change_seconds(args.folder_bench, wc), "<", 1,
+                      " s")
 
     if not args.skip_pandas:
         out = os.path.join(args.data, "pandas-table.csv")
         sec, _ = timed_once(["/usr/bin/python3", os.path.join(HERE, "pandas_peer.py"), ab, SPREAD_FREQS, out])
-        print("pandas peer on W-B      %.1f s; nolvar-convert is %.0fx faster (target >= 50)" % (sec, sec / b_par))
+        print("pandas peer on W-B: %.1f s" % sec)
+        targets.check("warm: pandas / W-B parallel", sec / b_par, ">=", 50)
+
+
+def small_commands(args, folder):
+    """W-A and W-B on `folder` (the converter's own choice of threads), and
+    the limits of the storage under it."""
+    commands = {
+        "W-A": convert_command(args.converter, folder, DEFAULT_FREQS, "bench-A", "0", args.io_depth),
+        "W-B": convert_command(args.converter, folder, SPREAD_FREQS, "bench-B", "0", args.io_depth),
+    }
+    for label, reader in LIMITS.items():
+        commands[label] = limit_command(folder, reader)
+    return commands
+
+
+def check_small(name, results, targets):
+    print()
+    targets.check("%s: W-B / 16 cat at once" % name, results["W-B"].best / results[PAR_CAT].best, "<=", 1.2)
+    targets.check("%s: W-A / 16 head at once" % name, results["W-A"].best / results[PAR_HEAD].best, "<=", 1.2)
+    targets.check("%s: peak RSS of W-A and W-B" % name, max(results["W-A"].rss, results["W-B"].rss), "<=",
+                  RSS_LIMIT_MB, " MB")
+
+
+def cold_section(args, targets):
+    print("== cold cache: %d files, the page cache dropped before every run; best of %d rounds" %
+          (SMALL_FILES, args.cold_rounds))
+    refusal = conditions.cold_cache_refusal()
+    if refusal is not None:
+        print("SKIPPED: the page cache cannot be dropped here: " + refusal)
+        return
+    folder = os.path.join(args.data, "w-ab5k")
+    generate(folder, SMALL_FILES, 1001)
+    # The programs are loaded again after every drop, so that only the
+    # folder is read from the disk during a timed run.
+    programs = [[args.converter, "--version"], ["sh", "-c", "cat /dev/null; head -c 0 /dev/null; xargs true < /dev/null"],
+                ["/usr/bin/time", "true"]]
+    results = timed_rounds(small_commands(args, folder), args.cold_rounds,
+                           before=lambda: conditions.drop_caches(programs))
+    print_table(results, SMALL_FILES, folder_size(folder))
+    check_small("cold", results, targets)
+
+
+def share_section(args, targets):
+    print("== share: latency_fs, %g ms per round trip, %d files; best of %d rounds, every run on names not cached" %
+          (args.delay_ms, SMALL_FILES, args.share_rounds))
+    folder = os.path.join(args.data, "w-ab5k")
+    wc = os.path.join(args.data, "w-c")
+    generate(folder, SMALL_FILES, 1001)
+    generate(wc, 100000, 50)
+    for f in (folder, wc):
+        subprocess.run(cat_files(f), check=True)  # the server has the files in memory
+    try:
+        with conditions.share(args.latency_fs, args.data, args.delay_ms) as point:
+            shared = os.path.join(point, os.path.basename(folder))
+            # Reading every file one after the other costs three round trips
+            # or more a file (some 18 s at 1 ms), and no target rests on it:
+            # it runs in the first round only.
+            results = timed_rounds(small_commands(args, shared), args.share_rounds, before=conditions.wait_share_cache,
+                                   once=(SEQ_CAT,))
+            print_table(results, SMALL_FILES, folder_size(folder))
+            check_small("share", results, targets)
+            if os.path.exists(args.folder_bench):
+                conditions.wait_share_cache()
+                seconds = folder_change_seconds(args.folder_bench, os.path.join(point, os.path.basename(wc)))
+                targets.check("share: window folder change on W-C", seconds, "<", 2, " s")
+    except conditions.Unavailable as e:
+        print("SKIPPED: " + str(e))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--warm", action="store_true", help="the page-cache benchmarks (the default)")
+    ap.add_argument("--cold", action="store_true", help="5,000 files with the page cache dropped before each run")
+    ap.add_argument("--share", action="store_true", help="5,000 files on a latency_fs mount")
+    ap.add_argument("--all", action="store_true", help="warm, cold and share in one run")
+    ap.add_argument("--converter", default=os.path.join(ROOT, "build", "cli", "nolvar-convert"))
+    ap.add_argument("--folder-bench", default=os.path.join(ROOT, "build", "bench", "folder_change_bench"))
+    ap.add_argument("--latency-fs", default=os.path.join(ROOT, "build", "bench", "latency_fs"))
+    ap.add_argument("--data", default=os.path.join(HERE, "data"))
+    ap.add_argument("--repeat", type=int, default=7, help="warm rounds (7)")
+    ap.add_argument("--cold-rounds", type=int, default=3, help="cold rounds (3)")
+    ap.add_argument("--share-rounds", type=int, default=3, help="share rounds (3)")
+    ap.add_argument("--delay-ms", type=float, default=1.0, help="the share's round trip in ms (1)")
+    ap.add_argument("--io-depth", help="passed on to nolvar-convert --io-depth")
+    ap.add_argument("--skip-pandas", action="store_true")
+    args = ap.parse_args()
+    args.data = os.path.abspath(args.data)
+    warm = args.warm or args.all or not (args.cold or args.share)
+
+    began = time.monotonic()
+    targets = Targets()
+    for wanted, section in ((warm, warm_section), (args.cold or args.all, cold_section),
+                            (args.share or args.all, share_section)):
+        if wanted:
+            section(args, targets)
+            print()
+            sys.stdout.flush()
+    targets.summary()
+    print("(%s, %.0f s)" % (" ".join(["run_bench.py"] + sys.argv[1:]), time.monotonic() - began))
 
 
 if __name__ == "__main__":

@@ -16,23 +16,27 @@
 // changing attributes pass straight through, so that a table can be written
 // into the folder's ConvFile as usual.
 //
-// What the kernel keeps, chosen as a share's client (SMB, NFS) does it:
-//   - names and attributes for S seconds (1 by default, the SMB client's
-//     attribute cache): a file opened right after it was looked up or listed
-//     costs no second look-up; after S seconds it costs one again;
-//   - listings come with the attributes of every name (as a share's listing
-//     does), so a file opened within S seconds of a listing is not looked up;
+// What the kernel keeps, chosen as a share's client does it:
+//   - names and attributes for S seconds (1 by default, the Linux SMB
+//     client's attribute cache): a file's attributes asked for right after
+//     its look-up cost no second round trip; after S seconds they do;
 //   - no file contents from one open to the next: every open starts without
 //     cached pages, as on a share's first visit of a folder, and reads are
 //     still rounded up to the kernel's read-ahead (one request brings up to
 //     128 KiB), as a share's client rounds up small reads.
+// A file read once thus costs three round trips, a look-up, an open and a
+// read: about what a Windows client spends on it (open, read, close) and an
+// NFS client (look-up, open, read). Listings carry names and types but no
+// attributes, so that listing a large folder costs its round trips and
+// little else (with attributes, the kernel would make an inode of every
+// name, which takes longer than the round trips themselves).
 // N threads answer requests (64 by default), and as many reads may be on
 // their way at once, so that N requests can wait out their delay together.
 //
 // With --stats the number of delayed requests of each kind is appended to
-// FILE when the file system is unmounted. The program detaches once the mount is in
-// place (unless -f, or -d, which traces every request); `fusermount3 -u
-// MOUNTPOINT` ends it.
+// FILE when the file system is unmounted. The program detaches once the
+// mount is in place (unless -f, or -d, which traces every request);
+// `fusermount3 -u MOUNTPOINT` ends it.
 #define FUSE_USE_VERSION 312
 
 #include <dirent.h>
@@ -110,8 +114,7 @@ void* Init(fuse_conn_info* conn, fuse_config* cfg) {
   // the kernel caps at max_background (12 by default).
   conn->max_background = fs.threads;
   conn->congestion_threshold = fs.threads * 3 / 4;
-  if (conn->capable & FUSE_CAP_READDIRPLUS) conn->want |= FUSE_CAP_READDIRPLUS;
-  conn->want &= ~FUSE_CAP_READDIRPLUS_AUTO;  // every listing carries attributes
+  conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
   return &fs;
 }
 
@@ -237,13 +240,12 @@ int OpenDir(const char* path, fuse_file_info* fi) {
   return 0;
 }
 
-// Answers one listing request from `offset` on (0: the start), the names
-// with their attributes when the kernel asks for them. The delay is paid
-// once per block of names, on the request that reaches into a new block.
+// Answers one listing request from `offset` on (0: the start). The delay
+// is paid once per block of names, on the request that reaches into a new
+// block.
 int ReadDir(const char*, void* buf, fuse_fill_dir_t filler, off_t offset, fuse_file_info* fi,
-            fuse_readdir_flags flags) {
+            fuse_readdir_flags) {
   FolderHandle& folder = Folder(fi);
-  const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
   if (offset == 0) {
     ::rewinddir(folder.dir);
     folder.names = 0;
@@ -260,15 +262,14 @@ int ReadDir(const char*, void* buf, fuse_fill_dir_t filler, off_t offset, fuse_f
     dirent* entry = ::readdir(folder.dir);
     if (entry == nullptr) return -errno;
     struct stat st {};
-    fuse_fill_dir_flags fill = static_cast<fuse_fill_dir_flags>(0);
-    if (plus && ::fstatat(::dirfd(folder.dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      fill = FUSE_FILL_DIR_PLUS;
-    } else {
-      st = {};
-      st.st_ino = entry->d_ino;
-      st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+    st.st_ino = entry->d_ino;
+    st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+    if (entry->d_type == DT_UNKNOWN) {
+      ::fstatat(::dirfd(folder.dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
     }
-    if (filler(buf, entry->d_name, &st, entry->d_off, fill) != 0) return 0;  // the request is full
+    if (filler(buf, entry->d_name, &st, entry->d_off, static_cast<fuse_fill_dir_flags>(0)) != 0) {
+      return 0;  // the request is full; the kernel asks again from this name
+    }
     ++folder.names;
   }
 }

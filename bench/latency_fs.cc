@@ -42,13 +42,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <fuse_lowlevel.h>
+#include <linux/fuse.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +120,9 @@ void* Init(fuse_conn_info* conn, fuse_config* cfg) {
   conn->max_background = fs.threads;
   conn->congestion_threshold = fs.threads * 3 / 4;
   conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
+  // Look-ups of names in one folder wait side by side, as on a share;
+  // without this the kernel makes them one at a time (see WriteReply).
+  if (conn->capable & FUSE_CAP_PARALLEL_DIROPS) conn->want |= FUSE_CAP_PARALLEL_DIROPS;
   return &fs;
 }
 
@@ -286,6 +294,48 @@ int FSyncDir(const char*, int datasync, fuse_file_info* fi) {
   return Errno(datasync ? ::fdatasync(fd) : ::fsync(fd));
 }
 
+// libfuse 3.14 takes FUSE_CAP_PARALLEL_DIROPS but never passes it on to
+// the kernel, which then looks up the names of a folder one at a time, each
+// look-up waiting out its round trip before the next begins: 16 readers
+// opening 16 names not yet known would wait 16 round trips. The session's
+// requests and replies therefore go through ReadRequest and WriteReply,
+// which add the flag to the reply to the kernel's INIT when the kernel
+// offered it. Later libfuse versions set it themselves; adding it again
+// changes nothing.
+struct InitReply {
+  std::atomic<bool> seen{false};  // the INIT request was read
+  std::atomic<std::uint64_t> unique{0};
+  std::atomic<bool> parallel_offered{false};
+};
+InitReply init_reply;
+
+ssize_t ReadRequest(int fd, void* buf, size_t len, void*) {
+  ssize_t n = ::read(fd, buf, len);
+  if (n >= static_cast<ssize_t>(sizeof(fuse_in_header) + sizeof(fuse_init_in::flags) * 4)) {
+    const auto* in = static_cast<const fuse_in_header*>(buf);
+    if (in->opcode == FUSE_INIT) {
+      const auto* init = reinterpret_cast<const fuse_init_in*>(in + 1);
+      init_reply.unique = in->unique;
+      init_reply.parallel_offered = (init->flags & FUSE_PARALLEL_DIROPS) != 0;
+      init_reply.seen = true;
+    }
+  }
+  return n;
+}
+
+ssize_t WriteReply(int fd, iovec* iov, int count, void*) {
+  if (count >= 2 && iov[0].iov_len == sizeof(fuse_out_header) &&
+      iov[1].iov_len >= offsetof(fuse_init_out, flags) + sizeof(fuse_init_out::flags) &&
+      init_reply.seen && init_reply.parallel_offered) {
+    const auto* out = static_cast<const fuse_out_header*>(iov[0].iov_base);
+    if (out->error == 0 && out->unique == init_reply.unique) {
+      static_cast<fuse_init_out*>(iov[1].iov_base)->flags |= FUSE_PARALLEL_DIROPS;
+      init_reply.seen = false;
+    }
+  }
+  return ::writev(fd, iov, count);
+}
+
 fuse_operations Operations() {
   fuse_operations ops{};
   ops.init = Init;
@@ -384,7 +434,9 @@ int main(int argc, char** argv) {
   int status = 1;
   if (fuse_mount(f, places[1]) == 0) {
     fuse_session* se = fuse_get_session(f);
-    if (fuse_daemonize(foreground || debug ? 1 : 0) == 0 && fuse_set_signal_handlers(se) == 0) {
+    static const fuse_custom_io io = {WriteReply, ReadRequest, nullptr, nullptr};
+    if (fuse_session_custom_io(se, &io, fuse_session_fd(se)) == 0 &&
+        fuse_daemonize(foreground || debug ? 1 : 0) == 0 && fuse_set_signal_handlers(se) == 0) {
       fuse_loop_config* config = fuse_loop_cfg_create();
       fuse_loop_cfg_set_max_threads(config, fs.threads);
       fuse_loop_cfg_set_idle_threads(config, fs.threads);

@@ -16,6 +16,7 @@ DROP_CACHES = "/proc/sys/vm/drop_caches"
 # --cache-seconds); a run that starts this long after the last one finds
 # nothing cached, as on a first visit of the folder.
 SHARE_CACHE_SECONDS = 1.0
+MOUNT_REFUSED = 3  # latency_fs's exit status when the system refuses the mount
 
 
 class Unavailable(Exception):
@@ -76,7 +77,9 @@ def share(latency_fs, source, delay_ms, stats=None):
         raise Unavailable("latency_fs cannot be started: %s" % e)
     if done.returncode != 0:
         os.rmdir(point)
-        raise Unavailable("FUSE cannot be mounted here: " + (done.stderr.strip() or "status %d" % done.returncode))
+        if done.returncode == MOUNT_REFUSED:
+            raise Unavailable("FUSE cannot be mounted here: " + done.stderr.strip())
+        raise RuntimeError("latency_fs failed (status %d): %s" % (done.returncode, done.stderr.strip()))
     try:
         yield point
     finally:

@@ -36,7 +36,9 @@
 // With --stats the number of delayed requests of each kind is appended to
 // FILE when the file system is unmounted. The program detaches once the
 // mount is in place (unless -f, or -d, which traces every request);
-// `fusermount3 -u MOUNTPOINT` ends it.
+// `fusermount3 -u MOUNTPOINT` ends it. Exits with 3 when the system refuses
+// the mount (no FUSE device, no right to mount), so that a caller can skip
+// what needs it; 2 on a usage error, 1 on any other failure.
 #define FUSE_USE_VERSION 312
 
 #include <dirent.h>
@@ -82,6 +84,7 @@ struct LatencyFs {
 };
 
 constexpr int kNamesPerListingBlock = 512;
+constexpr int kMountRefused = 3;  // the exit status when the system refuses the mount
 
 LatencyFs& Fs() { return *static_cast<LatencyFs*>(fuse_get_context()->private_data); }
 
@@ -423,6 +426,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "latency_fs: %s: %s\n", places[0], std::strerror(errno));
     return 1;
   }
+  struct stat point {};
+  if (::stat(places[1], &point) != 0 || !S_ISDIR(point.st_mode)) {
+    std::fprintf(stderr, "latency_fs: %s: not a folder\n", places[1]);
+    return 1;
+  }
 
   // The kernel checks permissions from the attributes, as a share's client does.
   const char* fuse_argv[] = {argv[0], "-o", "default_permissions,fsname=latency_fs,subtype=latency",
@@ -431,8 +439,9 @@ int main(int argc, char** argv) {
   const fuse_operations ops = Operations();
   fuse* f = fuse_new(&args, &ops, sizeof ops, &fs);
   if (f == nullptr) return 1;
-  int status = 1;
+  int status = kMountRefused;
   if (fuse_mount(f, places[1]) == 0) {
+    status = 1;
     fuse_session* se = fuse_get_session(f);
     static const fuse_custom_io io = {WriteReply, ReadRequest, nullptr, nullptr};
     if (fuse_session_custom_io(se, &io, fuse_session_fd(se)) == 0 &&

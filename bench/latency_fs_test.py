@@ -18,9 +18,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
-# What a mount refused by the system says, from the kernel or fusermount3.
-REFUSALS = ("Operation not permitted", "Permission denied", "No such device", "No such file or directory",
-            "fusermount3", "not found")
+MOUNT_REFUSED = 3  # latency_fs's exit status when the system refuses the mount
 DEFAULT_FREQS = ",".join(str(1952008 + min(i, 9)) for i in range(20))
 SPREAD_FREQS = ",".join(str(1952000 + 3 * (i + 1)) for i in range(20))
 
@@ -32,10 +30,9 @@ def mount(fs, source, point, *options):
     done = subprocess.run([fs, *options, source, point], capture_output=True, text=True)
     if done.returncode == 0:
         return None
-    reason = done.stderr.strip()
-    if any(word in reason for word in REFUSALS):
-        return reason
-    sys.exit("latency_fs failed (status %d): %s" % (done.returncode, reason))
+    if done.returncode == MOUNT_REFUSED:
+        return done.stderr.strip()
+    sys.exit("latency_fs failed (status %d): %s" % (done.returncode, done.stderr.strip()))
 
 
 def unmount(point):

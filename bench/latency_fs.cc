@@ -438,6 +438,7 @@ int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(debug ? 4 : 3, const_cast<char**>(fuse_argv));
   const fuse_operations ops = Operations();
   fuse* f = fuse_new(&args, &ops, sizeof ops, &fs);
+  fuse_opt_free_args(&args);
   if (f == nullptr) return 1;
   int status = kMountRefused;
   if (fuse_mount(f, places[1]) == 0) {

@@ -1,10 +1,11 @@
 // MeasFileReader::VisitRange, apart from Read() so that neither reading
 // loop shapes how the compiler builds the other.
+#include "engine/meas_reader.h"
+
 #include <optional>
 
 #include "engine/data_line.h"
 #include "engine/input_file.h"
-#include "engine/meas_reader.h"
 #include "engine/numbers.h"
 #include "engine/splitters.h"
 #include "engine/text_lines.h"

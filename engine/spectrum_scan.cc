@@ -18,6 +18,9 @@ namespace {
 
 constexpr unsigned kMaxJobs = 64;
 constexpr std::chrono::milliseconds kProgressEvery(20);
+// The most files a thread reads into its row before it merges the row, so
+// that the threads share a bin that holds many files.
+constexpr std::size_t kRunLength = 16;
 
 // Days from 1970-01-01 to the date y-m-d of the proleptic Gregorian
 // calendar.
@@ -144,7 +147,7 @@ SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
   if (progress != nullptr) progress->FilesDone(0, total);
 
   const std::filesystem::path::string_type prefix = FolderPrefix(request_.data_folder);
-  std::atomic<std::size_t> next{0}, done{0}, with_values{0}, not_readable{0};
+  std::atomic<std::size_t> next_run{0}, done{0}, with_values{0}, not_readable{0};
   Mutex progress_mu;
   std::size_t reported = 0;
   using Clock = std::chrono::steady_clock;
@@ -163,27 +166,44 @@ SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
     progress->FilesDone(now_done, total);
   };
 
+  // The files go to the threads in runs of consecutive files of one time
+  // bin, so that a thread merges its row once per run rather than once per
+  // file, and two threads seldom wait for each other at the grid.
+  std::vector<std::size_t> runs;  // the first file of each run, then total
+  for (std::size_t i = 0; i < total; ++i) {
+    if (i == 0 || files[i].bin != files[i - 1].bin || i - runs.back() == kRunLength) {
+      runs.push_back(i);
+    }
+  }
+  runs.push_back(total);
+
   auto work = [&] {
     try {
       RowReader reader(low, high, freq_bins);
-      while (!cancel_.load(std::memory_order_relaxed)) {
-        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= total) break;
-        reader.path.assign(prefix).append(files[i].name->native());
-        const RangeReading reading =
-            reader.file.VisitRange(reader.path.c_str(), low, high, reader, &cancel_);
-        if (reading.lines > 0) {
-          MergeRow(files[i].bin, reader.row().Row(0));
+      bool stopped = false;
+      while (!stopped && !cancel_.load(std::memory_order_relaxed)) {
+        const std::size_t run = next_run.fetch_add(1, std::memory_order_relaxed);
+        if (run + 1 >= runs.size()) break;
+        bool values = false;
+        for (std::size_t i = runs[run]; i < runs[run + 1] && !stopped; ++i) {
+          reader.path.assign(prefix).append(files[i].name->native());
+          const RangeReading reading =
+              reader.file.VisitRange(reader.path.c_str(), low, high, reader, &cancel_);
+          values = values || reading.lines > 0;
+          stopped = reading.stopped;
+          if (stopped) break;
+          if (reading.lines > 0) with_values.fetch_add(1, std::memory_order_relaxed);
+          if (reading.end == ReadEnd::kNotOpened || reading.end == ReadEnd::kNotRegular ||
+              reading.end == ReadEnd::kReadError) {
+            not_readable.fetch_add(1, std::memory_order_relaxed);
+          }
+          const std::size_t now_done = done.fetch_add(1, std::memory_order_relaxed) + 1;
+          if (progress != nullptr) report(now_done);
+        }
+        if (values) {
+          MergeRow(files[runs[run]].bin, reader.row().Row(0));
           reader.row().Clear();
         }
-        if (reading.stopped) break;
-        if (reading.lines > 0) with_values.fetch_add(1, std::memory_order_relaxed);
-        if (reading.end == ReadEnd::kNotOpened || reading.end == ReadEnd::kNotRegular ||
-            reading.end == ReadEnd::kReadError) {
-          not_readable.fetch_add(1, std::memory_order_relaxed);
-        }
-        const std::size_t now_done = done.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (progress != nullptr) report(now_done);
       }
     } catch (...) {
       MutexLock lock(failure_mu);
@@ -227,19 +247,43 @@ void SpectrumScan::MergeRow(int t, std::span<const double> row) {
 
 std::uint64_t SpectrumScan::Snapshot(SpectrumGrid& into, std::uint64_t since,
                                      std::vector<int>* changed) const {
-  MutexLock lock(mu_);
   if (changed != nullptr) changed->clear();
-  if (since == 0 || !into.SameBins(grid_)) {
-    into = grid_;
-    if (changed != nullptr) {
-      for (int t = 0; t < grid_.time_bins(); ++t) changed->push_back(t);
+  // A full copy starts from an empty grid of the same bins, made without the
+  // lock, so that the readers never wait while its memory is taken; then
+  // only the bins that hold values are copied.
+  bool full = since == 0;
+  std::vector<double> start, end;
+  std::int32_t low = 0, high = 0;
+  int freq_bins = 0;
+  {
+    MutexLock lock(mu_);
+    full = full || !into.SameBins(grid_);
+    if (full && grid_.freq_bins() == 0) {  // the bins do not stand yet
+      into = SpectrumGrid();
+      return version_;
     }
-    return version_;
+    if (full) {
+      for (int t = 0; t < grid_.time_bins(); ++t) {
+        start.push_back(grid_.TimeStart(t));
+        end.push_back(grid_.TimeEnd(t));
+      }
+      low = grid_.low();
+      high = grid_.high();
+      freq_bins = grid_.freq_bins();
+    }
   }
+  if (full) {
+    into = SpectrumGrid(std::move(start), std::move(end), low, high, freq_bins);
+    since = 0;
+  }
+  MutexLock lock(mu_);
   for (int t = 0; t < grid_.time_bins(); ++t) {
     if (row_version_[static_cast<std::size_t>(t)] <= since) continue;
     into.CopyRow(t, grid_);
-    if (changed != nullptr) changed->push_back(t);
+    if (changed != nullptr && !full) changed->push_back(t);
+  }
+  if (changed != nullptr && full) {
+    for (int t = 0; t < grid_.time_bins(); ++t) changed->push_back(t);
   }
   return version_;
 }

@@ -288,7 +288,7 @@ TEST_F(SpectrumScanTest, SnapshotsWhileReadingShowAConsistentGrid) {
   }
   request.low_khz = 0;
   request.high_khz = 299;
-  request.max_time_bins = 40;
+  request.max_time_bins = 10;  // 30 files a bin: threads share bins
   request.max_freq_bins = 150;
 
   request.jobs = 1;
@@ -332,7 +332,7 @@ TEST_F(SpectrumScanTest, SnapshotsWhileReadingShowAConsistentGrid) {
   std::vector<int> changed;
   scan.Snapshot(whole, 0, &changed);
   EXPECT_TRUE(SameCells(whole, expected));  // the grid never depends on the threads
-  EXPECT_EQ(changed.size(), 40u);
+  EXPECT_EQ(changed.size(), 10u);
   EXPECT_EQ(progress.calls.back(), (std::pair<std::size_t, std::size_t>(300, 300)));
 }
 

@@ -27,6 +27,22 @@
 
 namespace {
 
+// CPU time of the process so far, user and system, seconds (0 where
+// unknown): on a machine shared with other work it says more than the wall
+// time.
+double CpuSeconds() {
+#ifndef _WIN32
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#else
+  return 0;
+#endif
+}
+
 // Peak resident memory of the process so far, MB (0 where unknown).
 double PeakRssMb() {
 #ifndef _WIN32
@@ -51,6 +67,7 @@ class CountingProgress : public nolvar::SpectrumProgress {
 
 struct Round {
   double seconds = 0;
+  double cpu_seconds = 0;
   nolvar::SpectrumResult result;
   int snapshots = 0;
   int progress_calls = 0;
@@ -83,9 +100,11 @@ Round RunOnce(const nolvar::SpectrumRequest& request) {
     }
     scan.Snapshot(picture, since, &changed);
   });
+  const double cpu0 = CpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   round.result = scan.Run(&progress);
   round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  round.cpu_seconds = CpuSeconds() - cpu0;
   finished = true;
   viewer.join();
   round.progress_calls = progress.calls;
@@ -110,7 +129,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
 
   WarmCache(request.data_folder);
-  std::vector<double> seconds;
+  std::vector<double> seconds, cpu;
   Round last;
   double peak_rss = 0;
   for (int r = 0; r < rounds; ++r) {
@@ -122,14 +141,17 @@ int main(int argc, char** argv) {
     }
     if (r == 0) peak_rss = PeakRssMb();
     seconds.push_back(last.seconds);
+    cpu.push_back(last.cpu_seconds);
   }
   std::sort(seconds.begin(), seconds.end());
+  std::sort(cpu.begin(), cpu.end());
   std::printf(
       "spectrum scan of %zu files (%zu with values), %d..%d kHz, jobs %u: best %.3f s, median "
-      "%.3f s over %d rounds; %d snapshots and %d progress calls in the last; %zu cells filled; "
+      "%.3f s over %d rounds (CPU best %.3f s); %d snapshots and %d progress calls in the last; "
+      "%zu cells filled; "
       "peak RSS after one scan %.1f MB\n",
       last.result.read, last.result.with_values, request.low_khz, request.high_khz, request.jobs,
-      seconds.front(), seconds[seconds.size() / 2], rounds, last.snapshots, last.progress_calls,
-      last.filled, peak_rss);
+      seconds.front(), seconds[seconds.size() / 2], rounds, cpu.front(), last.snapshots,
+      last.progress_calls, last.filled, peak_rss);
   return 0;
 }

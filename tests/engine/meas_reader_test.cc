@@ -374,7 +374,8 @@ TEST(MeasFileReader, VisitRangeTakesTheLinesOfTheRange) {
     EXPECT_EQ(r.end, c.end);
     EXPECT_EQ(r.line, c.line);
     EXPECT_FALSE(r.stopped);
-    if (std::int64_t{c.high} - c.low < 20) ExpectSameAsConversion(reader, path, c.low, c.high, c.name);
+    if (std::int64_t{c.high} - c.low < 20)
+      ExpectSameAsConversion(reader, path, c.low, c.high, c.name);
   }
   TempFolder dir;
   Lines lines;

@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 
+#include "engine/data_line.h"
 #include "engine/input_file.h"
 #include "engine/numbers.h"
 #include "engine/splitters.h"
@@ -11,25 +12,7 @@
 namespace nolvar {
 namespace {
 
-// The reader keeps one byte more of a line than any splitter looks at, so a
-// kept head longer than kSplitLimit tells that the line is too long.
-constexpr std::size_t kKeep = kSplitLimit + 1;
 constexpr int kFieldSlots = 11;
-
-// Reads the usual data line "digits,..." in one pass: its frequency (at
-// most nine digits) and the position of its first comma. Returns false for
-// any other line, which then takes the general path.
-bool QuickFrequency(std::string_view line, std::int32_t& f, std::size_t& comma) {
-  std::int32_t value = 0;
-  std::size_t i = 0;
-  for (; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = value * 10 + (line[i] - '0');
-  }
-  if (i == 0 || i == line.size() || line[i] != ',') return false;
-  f = value;
-  comma = i;
-  return true;
-}
 
 }  // namespace
 
@@ -48,7 +31,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
     return r;
   }
 
-  LineReader lines(file, buffer_, kKeep);
+  LineReader lines(file, buffer_, kLineKeep);
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low

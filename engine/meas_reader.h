@@ -6,6 +6,7 @@
 // line is a data line "frequency,value,...", in ascending frequency.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,27 @@ struct MeasReading {
   Data data;
 };
 
+// Receives the data lines of MeasFileReader::VisitRange.
+class RangeVisitor {
+ public:
+  virtual ~RangeVisitor() = default;
+  // A data line of `f` kHz and its value.
+  virtual void Line(std::int32_t f, double value) = 0;
+};
+
+// How MeasFileReader::VisitRange went.
+struct RangeReading {
+  std::uint64_t lines = 0;  // data lines handed to the visitor
+  // Why the reading ended. Unlike MeasReading::end, it is told even when
+  // lines were visited: kBadFrequency and kBadValue (at line `line`),
+  // kReadError, kNotOpened, kNotRegular, kNoDataSection, kEndAfterDataLine;
+  // kNoChosenFrequency when the data ran out (or went above the range) with
+  // no line visited; kValue when it did so after visiting lines.
+  ReadEnd end = ReadEnd::kValue;
+  std::uint32_t line = 0;  // the line of kBadFrequency and kBadValue, from 1
+  bool stopped = false;    // `stop` ended the reading
+};
+
 // Reads measurement files, reusing its buffers from file to file. One
 // reader per thread; a reader is not shared between threads.
 class MeasFileReader {
@@ -52,6 +74,22 @@ class MeasFileReader {
   // The same for a native, NUL-terminated path, which spares a reader of
   // many files a std::filesystem::path per file.
   MeasReading Read(const std::filesystem::path::value_type* path, const FreqTable& freq);
+
+  // Hands `visitor` every data line of the file at `path` (native,
+  // NUL-terminated) whose frequency lies in [low, high], in file order,
+  // under the rules of Read() for a table whose chosen frequencies were
+  // every kHz of [low, high]: lines are split and numbers read as Read()
+  // does; the reading ends at a line whose frequency is not a number, at a
+  // line in the range whose value is empty or not a number, and after the
+  // first line above `high`; a line whose frequency is not above the last
+  // one visited is passed over, value unread, as Read()'s one-pass search
+  // passes it over. So a file ends here at the very line where such a
+  // conversion's reading would end. `stop`, when given, is looked at
+  // before every line; once it is set the reading ends (a cancelled scan).
+  // REQUIRES: low <= high.
+  RangeReading VisitRange(const std::filesystem::path::value_type* path, std::int32_t low,
+                          std::int32_t high, RangeVisitor& visitor,
+                          const std::atomic<bool>* stop = nullptr);
 
  private:
   std::vector<char> buffer_;

@@ -4,9 +4,9 @@
 # the folder it is installed in.
 #
 # Only what the programs and their tests need: Core, Gui, Widgets, Test and
-# PrintSupport (which the plotting library of the trend viewer links), Svg
-# (the viewer's SVG export), the windows and offscreen platform plug-ins and
-# the Windows styles, as shared libraries. The result is kept outside the clone, in $NOLVAR_QT_WINDOWS or
+# PrintSupport (which the plotting library of the trend viewer links), the
+# windows and offscreen platform plug-ins and the Windows styles, as shared
+# libraries. The result is kept outside the clone, in $NOLVAR_QT_WINDOWS or
 # ~/.cache/nolvar/qt-<version>-mingw64-gcc<version>, and is built only when
 # that folder lacks a finished build of the same key (Qt's version, the
 # compiler's version and this script's options), so a machine pays for it
@@ -41,9 +41,7 @@ qt_features=(
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF
 )
-# Modules built on top of qtbase, from their own Debian source packages.
-qt_modules=(qt6-svg)
-key=$(printf '%s\n' "$qt_version" "$gcc_version" "${qt_features[@]}" "${qt_modules[@]}" | sha256sum | cut -c1-12)
+key=$(printf '%s\n' "$qt_version" "$gcc_version" "${qt_features[@]}" | sha256sum | cut -c1-12)
 prefix=${NOLVAR_QT_WINDOWS:-$HOME/.cache/nolvar/qt-$qt_version-mingw64-gcc${gcc_version%%-*}}
 stamp=$prefix/.nolvar-build-key
 
@@ -101,25 +99,6 @@ cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; say "build failed, see $work/build.log"; exit 1; }
 cmake --install "$work/build" >/dev/null
 
-# Each further module is configured against the qtbase just installed.
-for module in "${qt_modules[@]}"; do
-  module_src=$(fetch_source "$module")
-  say "building $module"
-  rm -rf "$work/build-$module"
-  cmake -S "$module_src" -B "$work/build-$module" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix.tmp/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX="$prefix.tmp" >"$work/configure-$module.log" 2>&1 ||
-    { tail -n 40 "$work/configure-$module.log" >&2; say "configure of $module failed"; exit 1; }
-  cmake --build "$work/build-$module" -j "$jobs" >"$work/build-$module.log" 2>&1 ||
-    { tail -n 40 "$work/build-$module.log" >&2; say "build of $module failed"; exit 1; }
-  cmake --install "$work/build-$module" >/dev/null
-  mkdir -p "$prefix.tmp/licenses/$module"
-  cp -r "$module_src/LICENSES/." "$prefix.tmp/licenses/$module/"
-  cp "$module_src/debian/copyright" "$prefix.tmp/licenses/$module/debian-copyright.txt"
-done
 say "built in $(( $(date +%s) - start )) s"
 
 # The licence texts travel with the libraries: Qt's own, Debian's account of

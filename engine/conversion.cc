@@ -18,6 +18,10 @@ constexpr char kTableFolder[] = "ConvFile";
 
 using Step = NameStep;
 
+double StampOfBytes(std::string_view name) {
+  return ParseLeadingNumber(name.substr(0, name.find('.')));
+}
+
 // Extension test first, then the time stamp of the part before the first
 // ".". `scratch` is space for NameBytes, reused from name to name.
 Step StepFor(const std::filesystem::path& name, double start, double end, std::string& scratch) {
@@ -28,7 +32,7 @@ Step StepFor(const std::filesystem::path& name, double start, double end, std::s
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c != ".CSV"[i]) return Step::kNotMeasurement;
   }
-  double file_time = ParseLeadingNumber(bytes.substr(0, bytes.find('.')));
+  double file_time = StampOfBytes(bytes);
   if (file_time > end) return Step::kStop;
   if (!(file_time >= start)) return Step::kOutsideWindow;
   return Step::kRead;
@@ -62,6 +66,11 @@ RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesyst
 NameStep StepOfName(const std::filesystem::path& name, double start, double end) {
   std::string scratch;
   return StepFor(name, start, end, scratch);
+}
+
+double NameStamp(const std::filesystem::path& name) {
+  std::string scratch;
+  return StampOfBytes(NameBytes(name, scratch));
 }
 
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,

@@ -106,6 +106,10 @@ enum class NameStep {
 };
 NameStep StepOfName(const std::filesystem::path& name, double start, double end);
 
+// The time stamp a run reads from a name: the leading number of the part
+// before the first ".".
+double NameStamp(const std::filesystem::path& name);
+
 // Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name);

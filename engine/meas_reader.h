@@ -6,6 +6,7 @@
 // line is a data line "frequency,value,...", in ascending frequency.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,9 +43,8 @@ struct MeasReading {
 class RangeVisitor {
  public:
   virtual ~RangeVisitor() = default;
-  // A data line of `f` kHz and its value. Returning false ends the reading
-  // at once (a cancelled scan).
-  virtual bool Line(std::int32_t f, double value) = 0;
+  // A data line of `f` kHz and its value.
+  virtual void Line(std::int32_t f, double value) = 0;
 };
 
 // How MeasFileReader::VisitRange went.
@@ -57,7 +57,7 @@ struct RangeReading {
   // no line visited; kValue when it did so after visiting lines.
   ReadEnd end = ReadEnd::kValue;
   std::uint32_t line = 0;  // the line of kBadFrequency and kBadValue, from 1
-  bool stopped = false;    // the visitor ended the reading
+  bool stopped = false;    // `stop` ended the reading
 };
 
 // Reads measurement files, reusing its buffers from file to file. One
@@ -84,10 +84,12 @@ class MeasFileReader {
   // first line above `high`; a line whose frequency is not above the last
   // one visited is passed over, value unread, as Read()'s one-pass search
   // passes it over. So a file ends here at the very line where such a
-  // conversion's reading would end.
+  // conversion's reading would end. `stop`, when given, is looked at
+  // before every line; once it is set the reading ends (a cancelled scan).
   // REQUIRES: low <= high.
   RangeReading VisitRange(const std::filesystem::path::value_type* path, std::int32_t low,
-                          std::int32_t high, RangeVisitor& visitor);
+                          std::int32_t high, RangeVisitor& visitor,
+                          const std::atomic<bool>* stop = nullptr);
 
  private:
   std::vector<char> buffer_;

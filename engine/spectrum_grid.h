@@ -66,7 +66,7 @@ class SpectrumGrid {
   // Frequency bin j holds the whole kHz FreqFirst(j) to FreqLast(j); a
   // picture draws it from FreqFirst(j) - 0.5 to FreqLast(j) + 0.5.
   std::int32_t FreqFirst(int j) const;
-  std::int32_t FreqLast(int j) const { return FreqFirst(j + 1) - 1; }
+  std::int32_t FreqLast(int j) const;
   // The bin of `f` kHz. REQUIRES: low() <= f <= high().
   int FreqBin(std::int32_t f) const {
     return static_cast<int>((static_cast<std::int64_t>(f) - low_) * freq_bins_ / freq_count_);
@@ -85,6 +85,8 @@ class SpectrumGrid {
   // Keeps, cell by cell, the larger of each cell and row[j]; NaN in `row`
   // adds nothing. REQUIRES: 0 <= t < time_bins(); row.size() == freq_bins().
   void MergeRow(int t, std::span<const double> row);
+  // Empties every cell.
+  void Clear();
   // Copies time bin t from `other`. REQUIRES: both grids have the same bins.
   void CopyRow(int t, const SpectrumGrid& other);
 

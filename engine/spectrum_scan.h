@@ -73,7 +73,6 @@ struct SpectrumResult {
   std::filesystem::path first_undated;
   std::size_t read = 0;          // files read (all but the undated, unless cancelled)
   std::size_t with_values = 0;   // files that gave at least one value in range
-  std::size_t ended_early = 0;   // files a line ended (a bad frequency or value)
   std::size_t not_readable = 0;  // files that could not be opened or read
 };
 
@@ -120,8 +119,6 @@ class SpectrumScan {
                          std::vector<int>* changed = nullptr) const EXCLUDES(mu_);
 
  private:
-  class Reader;  // a reading thread's reader and row
-
   // Merges `row` into time bin t, under the lock.
   void MergeRow(int t, std::span<const double> row) EXCLUDES(mu_);
 

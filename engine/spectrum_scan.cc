@@ -1,0 +1,247 @@
+#include "engine/spectrum_scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "engine/conversion.h"
+#include "engine/folder_listing.h"
+#include "engine/meas_reader.h"
+#include "engine/numbers.h"
+#include "engine/path_text.h"
+
+namespace nolvar {
+namespace {
+
+constexpr unsigned kMaxJobs = 64;
+constexpr std::chrono::milliseconds kProgressEvery(20);
+
+// Days from 1970-01-01 to the date y-m-d of the proleptic Gregorian
+// calendar.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int DaysInMonth(std::int64_t y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// A file a scan reads: its name and the time bin of its recording.
+struct ScanFile {
+  const std::filesystem::path* name;
+  int bin;
+};
+
+// A reading thread's reader, and the row of the file at hand.
+class RowReader : public RangeVisitor {
+ public:
+  RowReader(std::int32_t low, std::int32_t high, int freq_bins)
+      : row_({0.0}, {1.0}, low, high, freq_bins) {}
+
+  void Line(std::int32_t f, double value) override { row_.Add(0, f, value); }
+
+  MeasFileReader file;
+  std::filesystem::path::string_type path;
+  SpectrumGrid& row() { return row_; }
+
+ private:
+  SpectrumGrid row_;  // one time bin
+};
+
+}  // namespace
+
+std::optional<std::int64_t> StampSeconds(double stamp) {
+  if (!(stamp >= 10000101000000.0 && stamp <= 99991231235959.0) || stamp != std::floor(stamp)) {
+    return std::nullopt;
+  }
+  auto v = static_cast<std::int64_t>(stamp);
+  const int second = static_cast<int>(v % 100);
+  const int minute = static_cast<int>(v / 100 % 100);
+  const int hour = static_cast<int>(v / 10000 % 100);
+  const int day = static_cast<int>(v / 1000000 % 100);
+  const int month = static_cast<int>(v / 100000000 % 100);
+  const std::int64_t year = v / 10000000000;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+SpectrumScan::SpectrumScan(SpectrumRequest request) : request_(std::move(request)) {}
+
+SpectrumScan::~SpectrumScan() = default;
+
+SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
+  SpectrumResult result;
+  const double start = ParseLeadingNumber(request_.start_text);
+  const double end = ParseLeadingNumber(request_.end_text);
+  const std::int32_t low = request_.low_khz, high = request_.high_khz;
+  if (end < start) {
+    result.outcome = SpectrumOutcome::kReversedTimes;
+    return result;
+  }
+  if (low > high) {
+    result.outcome = SpectrumOutcome::kReversedFreqs;
+    return result;
+  }
+  std::error_code ec;
+  const std::vector<std::filesystem::path> names =
+      ListDataFolder(request_.data_folder, ListPattern::kXmlAndCsv, ec);
+  if (ec) {
+    result.outcome = SpectrumOutcome::kFolderNotListed;
+    result.error = ec;
+    return result;
+  }
+  result.listed = names.size();
+
+  // The selection of a conversion, and each file's time in seconds.
+  std::vector<std::pair<const std::filesystem::path*, std::int64_t>> dated;
+  for (const std::filesystem::path& name : names) {
+    const NameStep step = StepOfName(name, start, end);
+    if (step == NameStep::kStop) break;
+    if (step != NameStep::kRead) continue;
+    ++result.selected;
+    if (std::optional<std::int64_t> seconds = StampSeconds(NameStamp(name))) {
+      dated.emplace_back(&name, *seconds);
+    } else if (result.undated++ == 0) {
+      result.first_undated = name;
+    }
+  }
+
+  // The time bins, laid out over the recordings in time order; the files
+  // are read in listed order.
+  std::vector<std::int64_t> times;
+  times.reserve(dated.size());
+  for (const auto& file : dated) times.push_back(file.second);
+  std::sort(times.begin(), times.end());
+  TimeBins bins = PlanTimeBins(times, std::clamp(request_.max_time_bins, 1, kMaxSpectrumBins));
+  std::vector<ScanFile> files;
+  files.reserve(dated.size());
+  for (const auto& [name, seconds] : dated) {
+    auto k = std::lower_bound(times.begin(), times.end(), seconds) - times.begin();
+    files.push_back({name, bins.bin_of[static_cast<std::size_t>(k)]});
+  }
+  const int freq_bins = std::clamp(request_.max_freq_bins, 1, kMaxSpectrumBins);
+  {
+    MutexLock lock(mu_);
+    grid_ = SpectrumGrid(std::move(bins.start), std::move(bins.end), low, high, freq_bins);
+    row_version_.assign(static_cast<std::size_t>(grid_.time_bins()), 0);
+    version_ = 1;
+  }
+
+  const std::size_t total = files.size();
+  if (progress != nullptr) progress->FilesDone(0, total);
+
+  const std::filesystem::path::string_type prefix = FolderPrefix(request_.data_folder);
+  std::atomic<std::size_t> next{0}, done{0}, with_values{0}, not_readable{0};
+  Mutex progress_mu;
+  std::size_t reported = 0;
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> report_after{(Clock::now() + kProgressEvery).time_since_epoch().count()};
+  Mutex failure_mu;
+  std::exception_ptr failure;
+
+  auto report = [&](std::size_t now_done) {
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    if (now < report_after.load(std::memory_order_relaxed)) return;
+    MutexLock lock(progress_mu);
+    if (now < report_after.load(std::memory_order_relaxed) || now_done <= reported) return;
+    report_after.store((Clock::now() + kProgressEvery).time_since_epoch().count(),
+                       std::memory_order_relaxed);
+    reported = now_done;
+    progress->FilesDone(now_done, total);
+  };
+
+  auto work = [&] {
+    try {
+      RowReader reader(low, high, freq_bins);
+      while (!cancel_.load(std::memory_order_relaxed)) {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= total) break;
+        reader.path.assign(prefix).append(files[i].name->native());
+        const RangeReading reading =
+            reader.file.VisitRange(reader.path.c_str(), low, high, reader, &cancel_);
+        if (reading.lines > 0) {
+          MergeRow(files[i].bin, reader.row().Row(0));
+          reader.row().Clear();
+        }
+        if (reading.stopped) break;
+        if (reading.lines > 0) with_values.fetch_add(1, std::memory_order_relaxed);
+        if (reading.end == ReadEnd::kNotOpened || reading.end == ReadEnd::kNotRegular ||
+            reading.end == ReadEnd::kReadError) {
+          not_readable.fetch_add(1, std::memory_order_relaxed);
+        }
+        const std::size_t now_done = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (progress != nullptr) report(now_done);
+      }
+    } catch (...) {
+      MutexLock lock(failure_mu);
+      if (!failure) failure = std::current_exception();
+      cancel_.store(true, std::memory_order_relaxed);
+    }
+  };
+
+  unsigned jobs = request_.jobs != 0 ? request_.jobs : std::thread::hardware_concurrency();
+  jobs = static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(jobs, kMaxJobs), 1,
+                                                       std::max<std::size_t>(total, 1)));
+  std::vector<std::thread> threads;
+  threads.reserve(jobs - 1);
+  for (unsigned j = 1; j < jobs; ++j) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads started share the files
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  {
+    MutexLock lock(failure_mu);
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  result.read = done.load();
+  result.with_values = with_values.load();
+  result.not_readable = not_readable.load();
+  if (result.read < total) result.outcome = SpectrumOutcome::kCancelled;
+  if (progress != nullptr) progress->FilesDone(result.read, total);
+  return result;
+}
+
+void SpectrumScan::MergeRow(int t, std::span<const double> row) {
+  MutexLock lock(mu_);
+  grid_.MergeRow(t, row);
+  row_version_[static_cast<std::size_t>(t)] = ++version_;
+}
+
+std::uint64_t SpectrumScan::Snapshot(SpectrumGrid& into, std::uint64_t since,
+                                     std::vector<int>* changed) const {
+  MutexLock lock(mu_);
+  if (changed != nullptr) changed->clear();
+  if (since == 0 || !into.SameBins(grid_)) {
+    into = grid_;
+    if (changed != nullptr) {
+      for (int t = 0; t < grid_.time_bins(); ++t) changed->push_back(t);
+    }
+    return version_;
+  }
+  for (int t = 0; t < grid_.time_bins(); ++t) {
+    if (row_version_[static_cast<std::size_t>(t)] <= since) continue;
+    into.CopyRow(t, grid_);
+    if (changed != nullptr) changed->push_back(t);
+  }
+  return version_;
+}
+
+}  // namespace nolvar

@@ -174,6 +174,9 @@ TEST_F(TrendWindowTest, OpensATableDroppedOnTheWindow) {
   const QString path = Write(dir, "dropped.csv", kTable);
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &drop);
   EXPECT_EQ(window.trend()->graphCount(), 4);

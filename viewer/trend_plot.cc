@@ -60,6 +60,12 @@ void TrendPlot::SetTable(const TrendTable& table) {
   ShowAll();
 }
 
+void TrendPlot::ShowAll() {
+  rescaleAxes(true);
+  yAxis->scaleRange(1.08, yAxis->range().center());
+  replot();
+}
+
 void TrendPlot::ShowLines(bool shown) {
   for (int i = 0; i < graphCount(); ++i) ShowLine(i, shown);
   replot();

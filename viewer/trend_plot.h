@@ -18,6 +18,9 @@ class TrendPlot : public PlotView {
   // line) and shows them all.
   void SetTable(const TrendTable& table);
 
+  // Fits the axes to the shown lines, with a margin above and below.
+  void ShowAll() override;
+
   // Shows or hides every line.
   void ShowLines(bool shown);
 

@@ -76,6 +76,8 @@ void TrendViewWindow::BuildMenus() {
 void TrendViewWindow::BuildStatusBar() {
   readout_ = new QLabel(statusBar());
   statusBar()->addPermanentWidget(readout_);
+  connect(spectrogram_, &SpectrogramPanel::Status, statusBar(),
+          [this](const QString& text) { statusBar()->showMessage(text); });
   for (PlotView* plot :
        {static_cast<PlotView*>(trend_), static_cast<PlotView*>(spectrogram_->plot())}) {
     connect(plot, &PlotView::Readout, readout_, &QLabel::setText);
@@ -97,6 +99,11 @@ bool TrendViewWindow::OpenTable(const QString& path) {
   statusBar()->showMessage(TableSummary(table, name));
   if (QString left_out = LeftOutText(table); !left_out.isEmpty()) Tell(kTableTitle, left_out);
   return true;
+}
+
+void TrendViewWindow::ReadSpectrogram() {
+  tabs_->setCurrentWidget(spectrogram_);
+  spectrogram_->StartReading();
 }
 
 bool TrendViewWindow::SaveView(const QString& path) {

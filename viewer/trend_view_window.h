@@ -30,6 +30,9 @@ class TrendViewWindow : public QMainWindow {
   // rows left out are reported once. Returns true when the table is shown.
   bool OpenTable(const QString& path);
 
+  // Shows the spectrogram tab and starts reading with its choices.
+  void ReadSpectrogram();
+
   // Saves the plot of the current tab to `path`: SVG when the name ends in
   // ".svg", else PNG. Reports a failure in a message box; returns success.
   bool SaveView(const QString& path);

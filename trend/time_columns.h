@@ -24,10 +24,12 @@ struct TimeColumns {
 };
 
 // One column as wide as the narrowest bin, from the first bin's start to
-// the last bin's end, but no more than `max_columns` columns and no fewer
-// than there are bins. A column shows the bin that holds its middle, else a
-// bin that starts inside it, so that no bin is lost when the columns are
-// wider than some bins.
+// the last bin's end, so that every bin has at least one column; but no
+// more than `max_columns` columns. A column shows the bin that holds its
+// middle, else the first bin that starts inside it; so when the cap makes
+// columns wider than some bins, a bin that shares a column with another
+// may have none (the planner of the grid makes even bins whenever there
+// are many recordings, which needs no more columns than bins).
 // REQUIRES: grid.time_bins() >= 1; max_columns >= 1.
 TimeColumns PlanTimeColumns(const SpectrumGrid& grid, int max_columns);
 

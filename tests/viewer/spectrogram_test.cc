@@ -143,13 +143,19 @@ TEST_F(SpectrogramTest, RefusedChoicesAreSaidAndReadNothing) {
   }
 }
 
+// Reading the folder takes far longer (hundreds of ms) than the steps from
+// the start to the cancel, so the cancel lands while files are read.
 TEST_F(SpectrogramTest, CancelStopsTheReadingAndFreesTheChoices) {
-  for (int m = 0; m < 200; ++m) {
+  std::string lines;
+  for (int f = 0; f < 2000; ++f) lines += std::to_string(100 + f) + ",-10.5,0\r\n";
+  const std::string file = Meas("2011,07,08,10,00,00", lines);
+  for (int m = 0; m < 400; ++m) {
     char name[32];
-    std::snprintf(name, sizeof name, "2011070810%02d%02d.csv", m / 60, m % 60);
-    dir.Write(name, Meas("2011,07,08,10,00,00", "101,-10,0\r\n102,-20,0\r\n"));
+    std::snprintf(name, sizeof name, "20110708%02d%02d00.csv", 10 + m / 60, m % 60);
+    dir.Write(name, file);
   }
-  panel.end_box()->setText("20110708110000");
+  panel.end_box()->setText("20110708235959");
+  panel.high_box()->setText("2099");
   QSignalSpy ended(&panel, &SpectrogramPanel::ReadingEnded);
   QSignalSpy status(&panel, &SpectrogramPanel::Status);
   ASSERT_TRUE(panel.StartReading());

@@ -41,10 +41,12 @@ find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-stri
 shot=$root/docs/screenshot-windows.png
 [ -f "$shot" ] || shot=$root/docs/screenshot.png
 cp "$shot" "$stage/screenshot.png"
+cp "$root/docs/trend.png" "$root/docs/spectrogram.png" "$stage/"
 /usr/bin/python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
 import re, sys, markdown
 text = open(sys.argv[1], encoding="utf-8").read()
 text = re.sub(r"\]\([^)]*screenshot[^)]*\.png\)", "](screenshot.png)", text)
+text = re.sub(r"\]\((?:\.\./)+([^)/]*\.png)\)", r"](\1)", text)  # the viewer's pictures
 body = markdown.markdown(text, extensions=["tables", "fenced_code"])
 page = ('<!DOCTYPE html>\n<html lang="ja"><head><meta charset="utf-8">'
         "<title>NOLVARファイル変換ユーティリティ 使い方</title></head>\n<body>\n"

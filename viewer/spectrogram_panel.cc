@@ -166,10 +166,9 @@ void SpectrogramPanel::ShowProgress(qulonglong done, qulonglong total) {
 
 void SpectrogramPanel::Refresh() {
   std::vector<int> changed;
-  const bool had_bins = snapshot_.time_bins() > 0;
   since_ = loader_->Snapshot(snapshot_, since_, &changed);
   if (snapshot_.time_bins() == 0) return;
-  if (!had_bins || !plot_->grid().SameBins(snapshot_)) {
+  if (!plot_->grid().SameBins(snapshot_)) {
     plot_->SetGrid(snapshot_);
   } else if (!changed.empty()) {
     plot_->UpdateBins(snapshot_, changed);

@@ -2,6 +2,7 @@
 // map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,6 +95,27 @@ TEST_F(SpectrogramTest, ColourMapCellsHoldTheLevelsOfTheWindowsFiles) {
   EXPECT_EQ(panel.level_low()->value(), -33) << "the colour range follows the levels";
   EXPECT_EQ(panel.level_high()->value(), -10);
   EXPECT_TRUE(TakeMessage(panel).isEmpty());
+}
+
+// The read-out under the pointer at the middle of cell (column c, bin j).
+QString ReadoutAtCell(SpectrogramPlot* plot, int c, int j) {
+  plot->replot();
+  QSignalSpy readouts(plot, &PlotView::Readout);
+  double key, value;
+  plot->map()->data()->cellToCoord(c, j, &key, &value);
+  const QPointF at(plot->xAxis->coordToPixel(key), plot->yAxis->coordToPixel(value));
+  QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(plot, &move);
+  return readouts.isEmpty() ? QString() : readouts.last().at(0).toString();
+}
+
+TEST_F(SpectrogramTest, ReadsOutTheCellUnderThePointer) {
+  WriteFolder(dir);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(ReadoutAtCell(panel.plot(), 0, 1), "2011/07/08 10:00:00  102 kHz  -20");
+  EXPECT_EQ(ReadoutAtCell(panel.plot(), 1, 1), "2011/07/08 10:01:00  102 kHz  値なし");
+  EXPECT_EQ(ReadoutAtCell(panel.plot(), 2, 0), "2011/07/08 10:02:30  101 kHz  記録なし");
 }
 
 TEST_F(SpectrogramTest, ColourRangeCanBeSetAndFittedAgain) {

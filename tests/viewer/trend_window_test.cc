@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
@@ -168,6 +169,16 @@ TEST_F(TrendWindowTest, SavesTheViewAsPngAndSvgOrSaysWhyNot) {
   EXPECT_FALSE(window.SaveView(nowhere));
   EXPECT_TRUE(TakeMessage(window).startsWith("画像を保存できません！"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "no folder"));
+}
+
+TEST_F(TrendWindowTest, SavesTheSpectrogramTabsPlotWhenItIsShown) {
+  window.tabs()->setCurrentIndex(1);
+  const QString svg = QStringFromPath(dir.path() / "spectrogram.svg");
+  ASSERT_TRUE(window.SaveView(svg));
+  const std::string text = testing::ReadAll(dir.path() / "spectrogram.svg");
+  // Axis labels stay text, one run per script.
+  EXPECT_NE(text.find(">周波数</text>"), std::string::npos);
+  EXPECT_NE(text.find(">レベル</text>"), std::string::npos);
 }
 
 TEST_F(TrendWindowTest, OpensATableDroppedOnTheWindow) {

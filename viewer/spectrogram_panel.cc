@@ -53,18 +53,27 @@ SpectrogramPanel::SpectrogramPanel(const ResumeChoices& choices, QWidget* parent
   layout->addWidget(BuildChoices());
   layout->addWidget(BuildLevels());
   layout->addWidget(plot_, 1);
+  ShowChoices(choices);
+  SetBusy(false);
+  Connect();
+}
 
+void SpectrogramPanel::ShowChoices(const ResumeChoices& choices) {
   folder_->setText(QStringFromPath(choices.folder));
   start_->setText(QStringFromNarrow(choices.start_text));
   end_->setText(QStringFromNarrow(choices.end_text));
   low_->setText(QString::number(choices.low_khz));
   high_->setText(QString::number(choices.high_khz));
-  SetBusy(false);
+}
 
+void SpectrogramPanel::Connect() {
   connect(browse_, &QPushButton::clicked, this, &SpectrogramPanel::ChooseFolder);
   connect(read_, &QPushButton::clicked, this, &SpectrogramPanel::StartReading);
   connect(cancel_, &QPushButton::clicked, this, &SpectrogramPanel::CancelReading);
-  connect(fit_, &QPushButton::clicked, this, &SpectrogramPanel::FitLevels);
+  connect(fit_, &QPushButton::clicked, this, [this] {
+    auto_levels_ = true;  // follows the levels again
+    FitLevels();
+  });
   connect(level_low_, &QDoubleSpinBox::valueChanged, this, &SpectrogramPanel::ApplyLevels);
   connect(level_high_, &QDoubleSpinBox::valueChanged, this, &SpectrogramPanel::ApplyLevels);
   connect(refresh_, &QTimer::timeout, this, &SpectrogramPanel::Refresh);
@@ -213,7 +222,6 @@ void SpectrogramPanel::ApplyLevels() {
 }
 
 void SpectrogramPanel::FitLevels() {
-  if (sender() == fit_) auto_levels_ = true;
   if (!plot_->FitLevelRange()) return;
   const QCPRange range = plot_->LevelRange();
   const QSignalBlocker block_low(level_low_), block_high(level_high_);

@@ -57,6 +57,8 @@ class SpectrogramPanel : public QWidget {
  private:
   QWidget* BuildChoices();
   QWidget* BuildLevels();
+  void ShowChoices(const ResumeChoices& choices);
+  void Connect();
   void ChooseFolder();
   void ShowProgress(qulonglong done, qulonglong total);
   void Refresh();

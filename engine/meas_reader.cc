@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 
+#include "engine/data_line.h"
 #include "engine/input_file.h"
 #include "engine/numbers.h"
 #include "engine/splitters.h"
@@ -11,25 +12,7 @@
 namespace nolvar {
 namespace {
 
-// The reader keeps one byte more of a line than any splitter looks at, so a
-// kept head longer than kSplitLimit tells that the line is too long.
-constexpr std::size_t kKeep = kSplitLimit + 1;
 constexpr int kFieldSlots = 11;
-
-// Reads the usual data line "digits,..." in one pass: its frequency (at
-// most nine digits) and the position of its first comma. Returns false for
-// any other line, which then takes the general path.
-bool QuickFrequency(std::string_view line, std::int32_t& f, std::size_t& comma) {
-  std::int32_t value = 0;
-  std::size_t i = 0;
-  for (; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = value * 10 + (line[i] - '0');
-  }
-  if (i == 0 || i == line.size() || line[i] != ',') return false;
-  f = value;
-  comma = i;
-  return true;
-}
 
 }  // namespace
 
@@ -48,7 +31,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
     return r;
   }
 
-  LineReader lines(file, buffer_, kKeep);
+  LineReader lines(file, buffer_, kLineKeep);
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low
@@ -117,81 +100,6 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
     } else if (r.end == ReadEnd::kValue) {
       r.end = in_data ? ReadEnd::kNoChosenFrequency : ReadEnd::kNoDataSection;
     }
-  }
-  return r;
-}
-
-RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type* path,
-                                        std::int32_t low, std::int32_t high, RangeVisitor& visitor,
-                                        const std::atomic<bool>* stop) {
-  RangeReading r;
-  InputFile file;
-  if (!file.Open(path)) {
-    r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
-    return r;
-  }
-
-  LineReader lines(file, buffer_, kKeep);
-  bool in_data = false;
-  // Read()'s one-pass search, for a table of every kHz of [low, high]: the
-  // next slot a line may fill is the one after the last frequency visited.
-  std::int64_t next = low;
-  ReadEnd end = ReadEnd::kValue;  // set when a line ends the reading
-  while (lines.Next()) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-      r.stopped = true;
-      return r;
-    }
-    std::string_view line = lines.text();
-    if (!in_data) {
-      if (line.starts_with("[DATA")) {
-        if (!lines.Next()) {  // the heading line is dropped
-          if (!lines.failed()) end = ReadEnd::kEndAfterDataLine;
-          break;
-        }
-        in_data = true;
-      }
-      continue;  // write-time lines do not matter here
-    }
-    std::int32_t f = 0;
-    std::size_t comma = 0;
-    std::string_view value_text;
-    bool have_value_text = false;
-    if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
-      std::string_view f0;
-      std::optional<std::int32_t> parsed;
-      if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
-      if (!parsed) {
-        end = ReadEnd::kBadFrequency;
-        break;
-      }
-      f = *parsed;
-      have_value_text = true;
-    }
-    if (f > high) break;
-    if (f < next) continue;  // below the range, or not above the last line visited
-    if (!have_value_text) {
-      std::size_t stop = line.find(',', comma + 1);
-      if (stop != std::string_view::npos) value_text = line.substr(comma + 1, stop - comma - 1);
-    }
-    std::optional<double> value = ParseNumber(value_text);
-    if (!value) {
-      end = ReadEnd::kBadValue;
-      break;
-    }
-    ++r.lines;
-    next = static_cast<std::int64_t>(f) + 1;
-    visitor.Line(f, *value);
-  }
-  if (lines.failed()) {
-    r.end = ReadEnd::kReadError;
-  } else if (end != ReadEnd::kValue) {
-    r.end = end;
-    if (end != ReadEnd::kEndAfterDataLine) r.line = static_cast<std::uint32_t>(lines.line_number());
-  } else if (!in_data) {
-    r.end = ReadEnd::kNoDataSection;
-  } else {
-    r.end = r.lines > 0 ? ReadEnd::kValue : ReadEnd::kNoChosenFrequency;
   }
   return r;
 }

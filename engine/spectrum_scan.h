@@ -93,15 +93,17 @@ class SpectrumProgress {
 class SpectrumScan {
  public:
   explicit SpectrumScan(SpectrumRequest request);
+  // REQUIRES: Run() is not running.
   ~SpectrumScan();
 
   SpectrumScan(const SpectrumScan&) = delete;
   SpectrumScan& operator=(const SpectrumScan&) = delete;
 
   // Lists, selects and reads, and returns when every selected file is read
-  // or the scan is cancelled. `progress` may be null. Files that cannot be
-  // read, or that end early, are counted and passed over; an exception (no
-  // memory) reaches the caller after the scan's threads have stopped.
+  // or the scan is cancelled. `progress` may be null. A file that cannot be
+  // read is counted and passed over; a file that a line ends gives the
+  // values before that line. An exception (no memory) reaches the caller
+  // after the scan's threads have stopped.
   // REQUIRES: called once.
   SpectrumResult Run(SpectrumProgress* progress);
 

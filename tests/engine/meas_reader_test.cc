@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,182 @@ TEST(MeasFileReader, SaysWhyAFileGaveNoValue) {
   std::filesystem::create_symlink("/proc/self/mem", dir.path() / "error.csv");
   EXPECT_EQ(reader.Read(dir.path() / "error.csv", Freq({"5"})).end, ReadEnd::kReadError);
 #endif
+}
+
+// Records what VisitRange hands over.
+class Lines : public RangeVisitor {
+ public:
+  void Line(std::int32_t f, double value) override { got.emplace_back(f, value); }
+  std::vector<std::pair<std::int32_t, double>> got;
+};
+
+// The table of a conversion whose boxes hold every kHz of [low, high].
+FreqTable EveryKHz(std::int32_t low, std::int32_t high) {
+  std::vector<std::string> boxes;
+  for (std::int32_t f = low; f <= high; ++f) boxes.push_back(std::to_string(f));
+  return Freq(boxes);
+}
+
+// VisitRange must hand over exactly the values a conversion of every kHz
+// of the range would store, and end where it ends. `what` names the case.
+void ExpectSameAsConversion(MeasFileReader& reader, const std::filesystem::path& path,
+                            std::int32_t low, std::int32_t high, const std::string& what) {
+  SCOPED_TRACE(what);
+  Lines lines;
+  const RangeReading visit = reader.VisitRange(path.c_str(), low, high, lines);
+  const MeasReading read = reader.Read(path, EveryKHz(low, high));
+  Data visited;
+  visited.fill(NoValue);
+  for (auto [f, value] : lines.got) {
+    ASSERT_TRUE(f >= low && f <= high) << f;
+    ASSERT_EQ(visited[f - low], NoValue) << "twice " << f;
+    visited[f - low] = value;
+  }
+  EXPECT_EQ(visited, read.data);
+  EXPECT_EQ(visit.lines, lines.got.size());
+  EXPECT_EQ(visit.lines > 0, read.found);
+  if (!read.found) {
+    EXPECT_EQ(visit.end, read.end);
+    EXPECT_EQ(visit.line, read.line);
+  }
+}
+
+TEST(MeasFileReader, VisitRangeTakesTheLinesOfTheRange) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int32_t low, high;
+    std::vector<std::pair<std::int32_t, double>> lines;
+    ReadEnd end;
+    std::uint32_t line;
+  } cases[] = {
+      {"both ends included, lines outside left",
+       File("3,1,0\r\n4,2,0\r\n5,3,0\r\n6,4,0\r\n7,5,0\r\n"),
+       4,
+       6,
+       {{4, 2}, {5, 3}, {6, 4}},
+       ReadEnd::kValue,
+       0},
+      {"one kHz", File("3,1,0\r\n4,2,0\r\n5,3,0\r\n"), 4, 4, {{4, 2}}, ReadEnd::kValue, 0},
+      {"stops after the first line above",
+       File("4,1,0\r\n9,2,0\r\n5,3,0\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kValue,
+       0},
+      {"a bad value below the range does not matter",
+       File("3,x,0\r\n4,1,0\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kValue,
+       0},
+      {"a bad value in the range ends it, with the line",
+       File("4,1,0\r\n5,x,0\r\n6,3,0\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kBadValue,
+       7},
+      {"a value without the comma after it ends it",
+       File("4,1,0\r\n5,2\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kBadValue,
+       7},
+      {"a bad frequency ends it, with the line",
+       File("4,1,0\r\n[END]\r\n5,2,0\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kBadFrequency,
+       7},
+      {"a repeated frequency is passed over, value unread",
+       File("4,1,0\r\n4,x,0\r\n3,x,0\r\n5,2,0\r\n"),
+       4,
+       6,
+       {{4, 1}, {5, 2}},
+       ReadEnd::kValue,
+       0},
+      {"nothing in the range",
+       File("3,1,0\r\n7,1,0\r\n"),
+       4,
+       6,
+       {},
+       ReadEnd::kNoChosenFrequency,
+       0},
+      {"no data section", "Write,1,2,3,4,5,6\r\n4,1,0\r\n", 4, 6, {}, ReadEnd::kNoDataSection, 0},
+      {"the file ends after the data line", "[DATA]\r\n", 4, 6, {}, ReadEnd::kEndAfterDataLine, 0},
+      {"the widest range",
+       File("-2147483648,1,0\r\n0,2,0\r\n2147483647,3,0\r\n"),
+       std::numeric_limits<std::int32_t>::min(),
+       std::numeric_limits<std::int32_t>::max(),
+       {{std::numeric_limits<std::int32_t>::min(), 1}, {0, 2}, {2147483647, 3}},
+       ReadEnd::kValue,
+       0},
+  };
+  MeasFileReader reader;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    std::filesystem::path path = dir.Write("f.csv", c.bytes);
+    Lines lines;
+    RangeReading r = reader.VisitRange(path.c_str(), c.low, c.high, lines);
+    EXPECT_EQ(lines.got, c.lines);
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_FALSE(r.stopped);
+    if (std::int64_t{c.high} - c.low < 20) ExpectSameAsConversion(reader, path, c.low, c.high, c.name);
+  }
+  TempFolder dir;
+  Lines lines;
+  EXPECT_EQ(reader.VisitRange((dir.path() / "none.csv").c_str(), 4, 6, lines).end,
+            ReadEnd::kNotOpened);
+  std::filesystem::create_directory(dir.path() / "d.csv");
+  EXPECT_EQ(reader.VisitRange((dir.path() / "d.csv").c_str(), 4, 6, lines).end,
+            ReadEnd::kNotRegular);
+}
+
+// Files made of lines that test every rule of the reader, in random order,
+// against a conversion of every kHz of random ranges.
+TEST(MeasFileReader, VisitRangeEndsWhereAConversionEnds) {
+  const std::vector<std::string> pieces = {"3,1,0", "4,2,0",   "5,3,0",  "6,-4.5,0", "7,5,0",
+                                           "8,6,0", "5,7,0",   "4,8",    "6,,0",     "5,x,0",
+                                           "[END]", "",        " 6 ,9,", "6.5,10,0", "5.5,11,0",
+                                           "x,1,0", "Write,1", "[DATA]", "7,1e2,0",  "4,12,1,2,3"};
+  std::mt19937 rng(20261213);
+  MeasFileReader reader;
+  TempFolder dir;
+  for (int k = 0; k < 3000; ++k) {
+    std::string data;
+    const int n = static_cast<int>(rng() % 8);
+    for (int i = 0; i < n; ++i) data += pieces[rng() % pieces.size()] + "\r\n";
+    std::string bytes = rng() % 10 == 0 ? data : File(data);
+    if (rng() % 4 == 0 && !bytes.empty()) bytes.pop_back();  // a lone CR at the end
+    // A new file each time: rewriting one file makes the file system flush it.
+    const std::filesystem::path path = dir.Write(std::to_string(k) + ".csv", bytes);
+    const std::int32_t low = 2 + static_cast<std::int32_t>(rng() % 6);
+    const std::int32_t high = low + static_cast<std::int32_t>(rng() % 5);
+    ExpectSameAsConversion(reader, path, low, high, bytes);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(MeasFileReader, VisitRangeStopsWhenAsked) {
+  TempFolder dir;
+  const std::filesystem::path path = dir.Write("f.csv", File("4,1,0\r\n5,2,0\r\n"));
+  MeasFileReader reader;
+  Lines lines;
+  std::atomic<bool> stop{true};
+  RangeReading r = reader.VisitRange(path.c_str(), 4, 6, lines, &stop);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(lines.got.empty());
+  stop = false;
+  r = reader.VisitRange(path.c_str(), 4, 6, lines, &stop);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.lines, 2u);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// Times the spectrum scan of a data folder as the trend viewer runs it: the
+// whole time window and a frequency range, with a second thread taking a
+// snapshot of the grid every 50 ms as the viewer does while it draws.
+// Usage: spectrum_bench FOLDER [LOW_KHZ HIGH_KHZ [JOBS [ROUNDS]]]
+// (W-B: bench/data/w-ab, 20,000 files of 1,001 lines at 1952000..1953000 kHz,
+// the defaults). The files are read once first to warm the cache. The peak
+// memory is taken after the first scan (with the viewer's copy of the
+// grid): later rounds only add what the allocator keeps from earlier ones.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "engine/defaults.h"
+#include "engine/spectrum_scan.h"
+
+namespace {
+
+// Peak resident memory of the process so far, MB (0 where unknown).
+double PeakRssMb() {
+#ifndef _WIN32
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+  return 0;
+#endif
+}
+
+class CountingProgress : public nolvar::SpectrumProgress {
+ public:
+  void FilesDone(std::size_t done, std::size_t total) override {
+    calls.fetch_add(1, std::memory_order_relaxed);
+    last_done = done;
+    last_total = total;
+  }
+  std::atomic<int> calls{0};
+  std::size_t last_done = 0, last_total = 0;
+};
+
+struct Round {
+  double seconds = 0;
+  nolvar::SpectrumResult result;
+  int snapshots = 0;
+  int progress_calls = 0;
+  std::size_t filled = 0;  // cells with a value in the last snapshot
+};
+
+// Reads every file of `folder` once.
+void WarmCache(const std::filesystem::path& folder) {
+  std::vector<char> buffer(1 << 16);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
+    }
+  }
+}
+
+Round RunOnce(const nolvar::SpectrumRequest& request) {
+  Round round;
+  nolvar::SpectrumScan scan(request);
+  CountingProgress progress;
+  std::atomic<bool> finished{false};
+  nolvar::SpectrumGrid picture;
+  std::thread viewer([&] {
+    std::uint64_t since = 0;
+    std::vector<int> changed;
+    while (!finished.load()) {
+      since = scan.Snapshot(picture, since, &changed);
+      ++round.snapshots;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    scan.Snapshot(picture, since, &changed);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  round.result = scan.Run(&progress);
+  round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  finished = true;
+  viewer.join();
+  round.progress_calls = progress.calls;
+  for (double v : picture.cells()) round.filled += !std::isnan(v);
+  return round;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 6) {
+    std::fprintf(stderr, "usage: spectrum_bench FOLDER [LOW_KHZ HIGH_KHZ [JOBS [ROUNDS]]]\n");
+    return 2;
+  }
+  nolvar::SpectrumRequest request;
+  request.data_folder = argv[1];
+  request.start_text = nolvar::kDefaultStartText;
+  request.end_text = nolvar::kDefaultEndText;
+  request.low_khz = argc > 3 ? std::atoi(argv[2]) : 1952000;
+  request.high_khz = argc > 3 ? std::atoi(argv[3]) : 1953000;
+  request.jobs = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0;
+  const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
+
+  WarmCache(request.data_folder);
+  std::vector<double> seconds;
+  Round last;
+  double peak_rss = 0;
+  for (int r = 0; r < rounds; ++r) {
+    last = RunOnce(request);
+    if (last.result.outcome != nolvar::SpectrumOutcome::kDone || last.result.read == 0) {
+      std::fprintf(stderr, "the scan of %s read nothing (outcome %d)\n", argv[1],
+                   static_cast<int>(last.result.outcome));
+      return 1;
+    }
+    if (r == 0) peak_rss = PeakRssMb();
+    seconds.push_back(last.seconds);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  std::printf(
+      "spectrum scan of %zu files (%zu with values), %d..%d kHz, jobs %u: best %.3f s, median "
+      "%.3f s over %d rounds; %d snapshots and %d progress calls in the last; %zu cells filled; "
+      "peak RSS after one scan %.1f MB\n",
+      last.result.read, last.result.with_values, request.low_khz, request.high_khz, request.jobs,
+      seconds.front(), seconds[seconds.size() / 2], rounds, last.snapshots, last.progress_calls,
+      last.filled, peak_rss);
+  return 0;
+}

@@ -1,0 +1,89 @@
+// MeasFileReader::VisitRange, apart from Read() so that neither reading
+// loop shapes how the compiler builds the other.
+#include <optional>
+
+#include "engine/data_line.h"
+#include "engine/input_file.h"
+#include "engine/meas_reader.h"
+#include "engine/numbers.h"
+#include "engine/splitters.h"
+#include "engine/text_lines.h"
+
+namespace nolvar {
+
+RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type* path,
+                                        std::int32_t low, std::int32_t high, RangeVisitor& visitor,
+                                        const std::atomic<bool>* stop) {
+  RangeReading r;
+  InputFile file;
+  if (!file.Open(path)) {
+    r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+    return r;
+  }
+
+  LineReader lines(file, buffer_, kLineKeep);
+  bool in_data = false;
+  // Read()'s one-pass search, for a table of every kHz of [low, high]: the
+  // next slot a line may fill is the one after the last frequency visited.
+  std::int64_t next = low;
+  ReadEnd end = ReadEnd::kValue;  // set when a line ends the reading
+  while (lines.Next()) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      r.stopped = true;
+      return r;
+    }
+    std::string_view line = lines.text();
+    if (!in_data) {
+      if (line.starts_with("[DATA")) {
+        if (!lines.Next()) {  // the heading line is dropped
+          if (!lines.failed()) end = ReadEnd::kEndAfterDataLine;
+          break;
+        }
+        in_data = true;
+      }
+      continue;  // write-time lines do not matter here
+    }
+    std::int32_t f = 0;
+    std::size_t comma = 0;
+    std::string_view value_text;
+    bool have_value_text = false;
+    if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
+      std::string_view f0;
+      std::optional<std::int32_t> parsed;
+      if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
+      if (!parsed) {
+        end = ReadEnd::kBadFrequency;
+        break;
+      }
+      f = *parsed;
+      have_value_text = true;
+    }
+    if (f > high) break;
+    if (f < next) continue;  // below the range, or not above the last line visited
+    if (!have_value_text) {
+      std::size_t stop = line.find(',', comma + 1);
+      if (stop != std::string_view::npos) value_text = line.substr(comma + 1, stop - comma - 1);
+    }
+    std::optional<double> value = ParseNumber(value_text);
+    if (!value) {
+      end = ReadEnd::kBadValue;
+      break;
+    }
+    ++r.lines;
+    next = static_cast<std::int64_t>(f) + 1;
+    visitor.Line(f, *value);
+  }
+  if (lines.failed()) {
+    r.end = ReadEnd::kReadError;
+  } else if (end != ReadEnd::kValue) {
+    r.end = end;
+    if (end != ReadEnd::kEndAfterDataLine) r.line = static_cast<std::uint32_t>(lines.line_number());
+  } else if (!in_data) {
+    r.end = ReadEnd::kNoDataSection;
+  } else {
+    r.end = r.lines > 0 ? ReadEnd::kValue : ReadEnd::kNoChosenFrequency;
+  }
+  return r;
+}
+
+}  // namespace nolvar

@@ -1,8 +1,8 @@
 # Where the programs and their files go on Linux, in the layout of a Debian
 # package under the install prefix: the programs in bin/, the menu entry and
-# its icon, the manual pages (English and Japanese, gzipped), and the guide,
-# the sample folder, the copyright and the changelog in the package's doc
-# folder. package-deb.cmake makes the Debian package from these rules.
+# its icon, the manual pages (English and Japanese, gzipped), and the guide
+# with its pictures, the sample folder, the copyright and the changelog in
+# the package's doc folder. package-deb.cmake makes the Debian package from these rules.
 include(GNUInstallDirs)
 
 set(NOLVAR_PACKAGE_NAME nolvar-file-convert)
@@ -27,9 +27,11 @@ function(nolvar_gzip source output)
 endfunction()
 
 set(nolvar_programs nolvar-convert)
-if(TARGET NolvarFileConvert)
-  list(APPEND nolvar_programs NolvarFileConvert)
-endif()
+foreach(program NolvarFileConvert NolvarTrendView)
+  if(TARGET ${program})
+    list(APPEND nolvar_programs ${program})
+  endif()
+endforeach()
 foreach(program IN LISTS nolvar_programs)
   nolvar_gzip(${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${program}.1)
   nolvar_gzip(${PROJECT_SOURCE_DIR}/docs/man/ja/${program}.1 ja/${program}.1)
@@ -59,6 +61,10 @@ endforeach()
 if(TARGET NolvarFileConvert)
   install(FILES ${nolvar_linux}/${NOLVAR_PACKAGE_NAME}.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  if(TARGET NolvarTrendView)  # with the same icon
+    install(FILES ${nolvar_linux}/nolvar-trend-view.desktop
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/app/icon.png
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/32x32/apps
           RENAME ${NOLVAR_PACKAGE_NAME}.png)
@@ -67,10 +73,14 @@ if(TARGET NolvarFileConvert)
           RENAME ${NOLVAR_PACKAGE_NAME}.png)
 endif()
 
-# The guide keeps its link to ../screenshot.png.
+# The guide keeps its links to ../screenshot.png and the viewer's pictures.
+# The licence is GPL-3 or later, whose text Debian keeps in
+# /usr/share/common-licenses/GPL-3, to which the copyright file points.
 install(FILES ${nolvar_linux}/README ${nolvar_linux}/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/gz/changelog.gz
               ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+              ${PROJECT_SOURCE_DIR}/docs/trend.png
+              ${PROJECT_SOURCE_DIR}/docs/spectrogram.png
         DESTINATION ${nolvar_docdir})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/ja/guide.md DESTINATION ${nolvar_docdir}/ja)
 # Only the measurement files: a ConvFile folder left by a conversion of the

@@ -1,18 +1,27 @@
-# What a Windows user unpacks and runs: the two programs, the Qt libraries
-# and plug-ins the window loads, the compiler's runtime when it is not
-# linked in, and the licence texts of all of it. `cmake --install` lays it
+# What a Windows user unpacks and runs: the three programs, the Qt
+# libraries and plug-ins the windows load, the compiler's runtime when it is
+# not linked in, and the licence texts of all of it: the project's own
+# (GPL-3 or later, LICENSE.txt), Qt's, QCustomPlot's (built into the
+# viewer) and the compiler's. `cmake --install` lays it
 # out flat, as Windows finds DLLs beside the program and Qt finds its
 # plug-ins in platforms/ and styles/ there. scripts/package-windows.sh adds
 # the guide and makes the zip.
-find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets)  # its targets, in this scope
-install(TARGETS NolvarFileConvert nolvar-convert RUNTIME DESTINATION .)
+find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport Svg)  # its targets, in this scope
+install(TARGETS NolvarFileConvert nolvar-convert NolvarTrendView RUNTIME DESTINATION .)
 
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+              $<TARGET_FILE:Qt6::PrintSupport> $<TARGET_FILE:Qt6::Svg>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 if(EXISTS "${QT6_INSTALL_PREFIX}/licenses")
   install(DIRECTORY "${QT6_INSTALL_PREFIX}/licenses/" DESTINATION licenses/Qt)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+if(NOLVAR_QCUSTOMPLOT_SOURCE)
+  install(FILES ${NOLVAR_QCUSTOMPLOT_SOURCE}/GPL.txt DESTINATION licenses/QCustomPlot)
+  install(FILES ${NOLVAR_QCUSTOMPLOT_SOURCE}/debian/copyright DESTINATION licenses/QCustomPlot
+          RENAME debian-copyright.txt)
 endif()
 
 if(NOT NOLVAR_STATIC_RUNTIME)

@@ -1,7 +1,8 @@
 # The Debian package nolvar-file-convert, made by CPack's DEB generator from
 # the install rules of install-linux.cmake (scripts/package-deb.sh runs it).
 # Its dependencies are the shared libraries' packages found by
-# dpkg-shlibdeps, plus the Japanese font that the window's texts need.
+# dpkg-shlibdeps (Qt, QCustomPlot), plus the Japanese font that the
+# windows' texts need.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${NOLVAR_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -27,8 +28,9 @@ comma-separated file per recording, named by its time stamp) into one table
 with one row per recording, for a time window and up to 20 chosen
 frequencies.
 .
-This package holds the window NolvarFileConvert, whose texts are Japanese,
-and the batch converter nolvar-convert, which does the same conversion from
-the command line and from scripts.")
+This package holds the window NolvarFileConvert, whose texts are Japanese;
+the batch converter nolvar-convert, which does the same conversion from
+the command line and from scripts; and the viewer NolvarTrendView, which
+draws a converted table over time and a data folder as a spectrogram.")
 
 include(CPack)

@@ -26,8 +26,9 @@ declare -A max_len=(
   [splitters_fuzz]=4096
   [numbers_fuzz]=512
   [param_file_fuzz]=8192
+  [trend_table_fuzz]=8192
 )
-targets=(meas_reader_fuzz text_lines_fuzz splitters_fuzz numbers_fuzz param_file_fuzz)
+targets=(meas_reader_fuzz text_lines_fuzz splitters_fuzz numbers_fuzz param_file_fuzz trend_table_fuzz)
 
 # The reader and parameter targets write each input to a scratch file; a
 # memory file system makes that about three times faster. libFuzzer ends

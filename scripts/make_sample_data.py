@@ -9,6 +9,10 @@ committed files byte for byte. Two things a real folder holds are kept on
 purpose: a minute without a recording (the instrument was re-tuned) and one
 recording cut short in the middle of a line when the card was pulled, whose
 table row therefore has blank cells at the upper frequencies.
+
+So that the viewer's pictures show what one looks for in such a folder, the
+band also holds a carrier that drifts up through it during the session and
+a two-minute interference burst across the whole band.
 """
 
 import argparse
@@ -26,17 +30,25 @@ CUT_SHORT_FREQ = 1952012
 FREQ_LOW = 1952000         # kHz
 FREQ_HIGH = 1952100
 CARRIER = 1952012          # a carrier inside the window's default frequencies
+DRIFT_FROM = 1952030       # the drifting carrier's frequency at the first minute
+DRIFT_PER_MINUTE = 1.6     # kHz
+BURST_MINUTES = (24, 25)   # a broadband burst raises the whole band
 SEED = 20110708
 
 
 def level(rng, minute, freq):
     """A plausible level in dBm: noise floor, a carrier that fades slowly,
-    and a weak neighbour."""
+    a weak neighbour, a carrier drifting up, and the burst."""
     floor = -96.0 + rng.gauss(0, 1.6)
+    if minute in BURST_MINUTES:
+        floor = -74.0 + 3.0 * math.sin(freq / 7.0) + rng.gauss(0, 2.0)
     fade = 6.0 * math.sin(minute / 6.0)
     carrier = -58.0 + fade - 2.2 * (freq - CARRIER) ** 2
     neighbour = -81.0 - 4.0 * abs(freq - 1952063)
-    return max(floor, carrier + rng.gauss(0, 0.4), neighbour + rng.gauss(0, 0.8))
+    drift_at = DRIFT_FROM + DRIFT_PER_MINUTE * minute
+    drifting = -66.0 - 3.0 * (freq - drift_at) ** 2
+    return max(floor, carrier + rng.gauss(0, 0.4), neighbour + rng.gauss(0, 0.8),
+               drifting + rng.gauss(0, 0.5))
 
 
 def recording(rng, index, started):

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Makes dist/NolvarFileConvert-<version>-win64.zip, what a Windows user
 # downloads: one folder holding NolvarFileConvert.exe, nolvar-convert.exe,
-# the Qt libraries and plug-ins the window loads, the compiler's runtime,
-# the Japanese guide and the licence texts. Unpack it anywhere and start
-# NolvarFileConvert.exe; nothing needs installing.
+# the viewer NolvarTrendView.exe, the Qt libraries and plug-ins the windows
+# load, the compiler's runtime, the Japanese guide and the licence texts.
+# Unpack it anywhere and start NolvarFileConvert.exe; nothing needs
+# installing.
 #
 # Usage: scripts/package-windows.sh [--check]
 #   --check  also tries the zip as a user would, in a Wine prefix of its own
 #            that has nothing else (not even a path to this clone): the
 #            window opens with its title on a virtual screen and writes its
-#            resume file under C:\ProgramData when closed, and nolvar-convert
+#            resume file under C:\ProgramData when closed, nolvar-convert
 #            converts examples/sample-data to the same bytes as the Linux
-#            build.
+#            build, and the viewer opens the sample table and closes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -41,10 +42,12 @@ find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-stri
 shot=$root/docs/screenshot-windows.png
 [ -f "$shot" ] || shot=$root/docs/screenshot.png
 cp "$shot" "$stage/screenshot.png"
+cp "$root/docs/trend.png" "$root/docs/spectrogram.png" "$stage/"
 /usr/bin/python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
 import re, sys, markdown
 text = open(sys.argv[1], encoding="utf-8").read()
 text = re.sub(r"\]\([^)]*screenshot[^)]*\.png\)", "](screenshot.png)", text)
+text = re.sub(r"\]\((?:\.\./)+([^)/]*\.png)\)", r"](\1)", text)  # the viewer's pictures
 body = markdown.markdown(text, extensions=["tables", "fenced_code"])
 page = ('<!DOCTYPE html>\n<html lang="ja"><head><meta charset="utf-8">'
         "<title>NOLVARファイル変換ユーティリティ 使い方</title></head>\n<body>\n"
@@ -90,11 +93,13 @@ say "nolvar-convert.exe from the zip wrote the Linux build's table"
 cp "$trial/window_probe.exe" "$WINEPREFIX/drive_c/window_probe.exe"
 cat >"$trial/session.sh" <<'SESSION'
 #!/usr/bin/env bash
-# Starts the window, lets the probe find and close it, waits for the end.
+# Starts a program, lets the probe find its window and close it, waits for
+# the end.
 set -uo pipefail
 wine=$1 app=$2 title=$3
+shift 3
 cd "$app"
-"$wine" NolvarFileConvert.exe &
+"$wine" "$@" &
 pid=$!
 "$wine" 'C:\window_probe.exe' "$title" 90
 status=$?
@@ -104,9 +109,16 @@ exit "$status"
 SESSION
 chmod +x "$trial/session.sh"
 title="NOLVARファイル変換ユーティリティ(V1.30)"
-xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" ||
-  { say "the window from the zip did not open and close"; exit 1; }
+xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" \
+  NolvarFileConvert.exe || { say "the window from the zip did not open and close"; exit 1; }
 resume="$WINEPREFIX/drive_c/ProgramData/NolvarFileConvert/resume_(V1.30).txt"
 [ "$(tr -cd '\n' <"$resume" 2>/dev/null | wc -c)" -eq 23 ] ||
   { say "the window from the zip wrote no resume file of 23 lines under C:\\ProgramData"; exit 1; }
 say "the window from the zip opened, closed and wrote its resume file"
+
+# The viewer opens the sample table (its title names it) and closes.
+cp "$root/examples/sample-table.csv" "$WINEPREFIX/drive_c/sample-table.csv"
+title="sample-table.csv - NOLVARトレンドビューア(V1.30)"
+xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" \
+  NolvarTrendView.exe 'C:\sample-table.csv' || { say "the viewer from the zip did not open the table"; exit 1; }
+say "the viewer from the zip opened the sample table and closed"

@@ -70,23 +70,69 @@ EOF
   cli11_dir=$cli11/lib/cmake/CLI11
 }
 
+# Makes Debian's source packages reachable for apt-get source (a deb-src
+# entry for bookworm, added when apt has none for `package`).
+ensure_deb_src() {
+  local package=$1
+  apt-cache showsrc "$package" 2>/dev/null | grep -q '^Version:' && return
+  say "adding Debian's source packages to apt"
+  local sudo="" mirror
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  [ -n "$mirror" ] || mirror=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$mirror" | $sudo tee /etc/apt/sources.list.d/nolvar-deb-src.sources >/dev/null
+  $sudo apt-get update -qq >&2
+}
+
+# Debian's source of QCustomPlot, the viewer's plotting library, which has
+# no Windows package: fetched once into a cache beside the Windows Qt (or
+# $NOLVAR_QCUSTOMPLOT_SOURCE) and built with the viewer. Sets
+# $qcustomplot_src, the folder of qcustomplot.cpp, with the library's
+# licence (GPL.txt) and Debian's copyright file.
+prepare_qcustomplot() {
+  qcustomplot_src=${NOLVAR_QCUSTOMPLOT_SOURCE:-$HOME/.cache/nolvar/qcustomplot-2.1.0}
+  [ -f "$qcustomplot_src/qcustomplot.cpp" ] && return
+  ensure_deb_src qcustomplot
+  say "fetching Debian's source of qcustomplot"
+  local work dir
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq qcustomplot >/dev/null 2>&1) ||
+    { say "apt-get source qcustomplot failed"; rm -rf "$work"; return 1; }
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qcustomplot-*' | head -n 1)
+  [ -n "$dir" ] && [ -f "$dir/qcustomplot.cpp" ] ||
+    { say "apt-get source qcustomplot gave no qcustomplot.cpp"; rm -rf "$work"; return 1; }
+  # Moved into place in one step: a half-fetched source is never taken.
+  mkdir -p "$(dirname "$qcustomplot_src")"
+  rm -rf "$qcustomplot_src.tmp"
+  mv "$dir" "$qcustomplot_src.tmp"
+  mv "$qcustomplot_src.tmp" "$qcustomplot_src"
+  rm -rf "$work"
+}
+
 # Builds the window for Windows with the Qt of scripts/build-qt-windows.sh,
 # linked to the compiler's shared runtime as Qt's DLLs are, into
-# $out/window: NolvarFileConvert.exe, nolvar-convert.exe and the window's
-# tests. Sets $qt (the Windows Qt) and $window (the build folder).
+# $out/window: NolvarFileConvert.exe, nolvar-convert.exe, the viewer
+# NolvarTrendView.exe (with QCustomPlot built from its source) and the
+# tests of the window and the viewer. Sets $qt (the Windows Qt) and $window
+# (the build folder).
 build_window() {
   qt=$("$root/scripts/build-qt-windows.sh")
   window=$out/window
   prepare_test_packages
+  prepare_qcustomplot
   # Qt's toolchain file finds Qt and its host tools, then loads ours.
   cmake -S "$root" -B "$window" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
     -DCMAKE_BUILD_TYPE=Release -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
     -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
+    -DNOLVAR_QCUSTOMPLOT_SOURCE="$qcustomplot_src" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:-}" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-  cmake --build "$window" -j "$jobs" --target NolvarFileConvert nolvar-convert ui_tests
+  cmake --build "$window" -j "$jobs" \
+    --target NolvarFileConvert nolvar-convert NolvarTrendView ui_tests viewer_tests
 }
 
 # The compiler's runtime DLLs that Qt and the window load, one path a line.

@@ -10,7 +10,8 @@
 #      installed sample folder, then converts a copy of it into the
 #      expected table;
 #   3. under xvfb-run the window opens with its title and, asked to close,
-#      writes the resume file;
+#      writes the resume file; the viewer opens the converted table and
+#      closes;
 #   4. apt-get remove leaves nothing of the package, only the user's files.
 #
 # Prints each step; the first failure ends the script with status 1.
@@ -21,6 +22,7 @@ deb=${debs[0]}
 pkg=nolvar-file-convert
 doc=/usr/share/doc/$pkg
 title='NOLVARファイル変換ユーティリティ(V1.30)'
+viewer_title='NOLVARトレンドビューア(V1.30)'
 user=nolvar-user
 home=/home/$user
 resume="$home/.local/share/NolvarFileConvert/resume_(V1.30).txt"
@@ -41,11 +43,12 @@ step "apt-get install $(basename "$deb") (Depends only)"
 apt-get update -qq
 before=$(dpkg-query -W | wc -l)
 (cd "$here" && apt-get install -y -qq --no-install-recommends "./$(basename "$deb")" >/dev/null)
-for program in nolvar-convert NolvarFileConvert; do
+for program in nolvar-convert NolvarFileConvert NolvarTrendView; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
 done
-for file in /usr/share/applications/$pkg.desktop /usr/share/icons/hicolor/{32x32,256x256}/apps/$pkg.png \
-  /usr/share/man/man1/nolvar-convert.1.gz /usr/share/man/ja/man1/nolvar-convert.1.gz \
+for file in /usr/share/applications/{$pkg,nolvar-trend-view}.desktop \
+  /usr/share/icons/hicolor/{32x32,256x256}/apps/$pkg.png \
+  /usr/share/man/{,ja/}man1/{nolvar-convert,NolvarFileConvert,NolvarTrendView}.1.gz \
   $doc/ja/guide.md $doc/sample-data/20110708100000.csv; do
   [ -f "$file" ] || fail "$file is missing"
 done
@@ -85,6 +88,13 @@ folder=$(sed -n 2p "$resume" | tr -d '\r')
 [ "$lines" -eq 23 ] && [ "$folder" = "$home" ] ||
   fail "resume file has $lines lines and folder '$folder', expected 23 and $home"
 echo "  $resume: 23 lines, folder $folder"
+
+step "xvfb-run NolvarTrendView TABLE: the viewer opens the table and closes"
+session='{ NolvarTrendView "$3" & app=$!; }
+"$1" "$2" 60 || { kill $app; wait $app; exit 1; }
+wait $app'
+as_user xvfb-run -a -s "-screen 0 1000x700x24" bash -c "$session" session "$here/x_window" \
+  "ConvFile110708100149.csv - $viewer_title" "$table" || fail "the viewer did not open and close"
 
 step "apt-get remove $pkg"
 mapfile -t files < <(dpkg-query -L $pkg)

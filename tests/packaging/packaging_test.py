@@ -82,7 +82,8 @@ class ManualPages(unittest.TestCase):
     def test_version_is_the_programs(self):
         code, out, _ = converter("--version")
         self.assertEqual((code, out.strip()), (0, "(V%s)" % ARGS.version))
-        pages = MAN_PAGES + ["docs/man/NolvarFileConvert.1", "docs/man/ja/NolvarFileConvert.1"]
+        pages = MAN_PAGES + ["docs/man/%s.1" % p for p in ("NolvarFileConvert", "ja/NolvarFileConvert",
+                                                           "NolvarTrendView", "ja/NolvarTrendView")]
         for page in pages:
             with self.subTest(page=page):
                 th = man_text(page).splitlines()[0]
@@ -117,9 +118,11 @@ class MenuEntry(unittest.TestCase):
         validate = shutil.which("desktop-file-validate")
         if validate is None:
             self.skipTest("desktop-file-validate is missing (package desktop-file-utils)")
-        p = subprocess.run([validate, source("packaging/linux/nolvar-file-convert.desktop")],
-                           capture_output=True, text=True)
-        self.assertEqual((p.returncode, p.stdout + p.stderr), (0, ""))
+        for entry in ("nolvar-file-convert.desktop", "nolvar-trend-view.desktop"):
+            with self.subTest(entry=entry):
+                p = subprocess.run([validate, source("packaging/linux/" + entry)],
+                                   capture_output=True, text=True)
+                self.assertEqual((p.returncode, p.stdout + p.stderr), (0, ""))
 
 
 if __name__ == "__main__":

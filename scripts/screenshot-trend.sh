@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Opens the trend viewer under a virtual X screen and saves two pictures:
+# docs/trend.png, the trend of examples/sample-table.csv, and
+# docs/spectrogram.png, the spectrogram of examples/sample-data over the
+# whole band of its files. Needs xvfb, pkg-config, qt6-base-dev and
+# fonts-ipafont-gothic; builds the program when missing.
+#
+# The viewer's resume file goes to a temporary XDG_DATA_HOME, so no choice
+# of the user is read.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exe=${NOLVAR_TREND_EXE:-$root/build/app-trend/NolvarTrendView}
+[ -x "$exe" ] || "$root/scripts/build.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$tmp/grab_screen" \
+  $(pkg-config --cflags --libs Qt6Gui)
+
+cat >"$tmp/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+# Runs the viewer with the given arguments until the screen is grabbed.
+set -euo pipefail
+out=$1 grab=$2
+shift 2
+"$@" &
+pid=$!
+status=0
+"$grab" "$out" || status=$?
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+exit "$status"
+SESSION
+chmod +x "$tmp/session.sh"
+
+# The sample folder is read from a copy, which no conversion has touched.
+cp -r "$root/examples/sample-data" "$tmp/sample-data"
+rm -rf "$tmp/sample-data/ConvFile"
+
+# Without a window manager the window fills the screen from its top left
+# corner.
+shoot() {
+  local out=$1
+  shift
+  XDG_DATA_HOME="$tmp/data" QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
+    xvfb-run -a -s "-screen 0 1000x650x24 -dpi 96" \
+    "$tmp/session.sh" "$out" "$tmp/grab_screen" "$exe" "$@"
+  echo "wrote $out"
+}
+shoot "$root/docs/trend.png" "$root/examples/sample-table.csv"
+# From the copy's folder, so that the picture shows the folder's own name.
+cd "$tmp"
+shoot "$root/docs/spectrogram.png" --folder sample-data \
+  --start 20110708100000 --end 20110708103600 --low 1952000 --high 1952100

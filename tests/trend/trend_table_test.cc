@@ -1,0 +1,154 @@
+#include "trend/trend_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/table_writer.h"
+#include "tests/support/temp_folder.h"
+#include "trend/record_time.h"
+
+namespace nolvar {
+namespace {
+
+using testing::TempFolder;
+
+// A table as the converter writes it: slots 0 and 2 chosen, slot 1 blank,
+// slot 3 chosen but never measured; the second row has no value at 2.
+std::string WrittenTable(const TempFolder& dir) {
+  FreqTable freq;
+  freq.fill(-1);
+  freq[0] = 1952008;
+  freq[2] = 1952010;
+  freq[3] = 1952011;
+  Data first, second;
+  first.fill(NoValue);
+  second.fill(NoValue);
+  first[0] = -85.25;
+  first[2] = 1.5e20;
+  second[0] = -60;
+  TableFile file;
+  EXPECT_TRUE(file.Open(dir.path() / "t.csv"));
+  MakeOutpFile(file, 0, freq, Date1{"2011", "07", "08", "10", "01", "49"}, first);
+  MakeOutpFile(file, 1, freq, Date1{"2011", "07", "08", "10", "02", "50"}, second);
+  EXPECT_TRUE(file.Commit());
+  return testing::ReadAll(dir.path() / "t.csv");
+}
+
+TEST(ReadTrendTable, GivesOneSeriesPerMeasuredColumnWithGapsForBlanks) {
+  TempFolder dir;
+  WrittenTable(dir);
+  TrendTable table;
+  ASSERT_EQ(ReadTrendTable(dir.path() / "t.csv", table), TableFault::kNone);
+  ASSERT_EQ(table.times.size(), 2u);
+  EXPECT_EQ(table.times[0], *RecordTime("2011", "07", "08", "10", "01", "49"));
+  EXPECT_EQ(table.times[1] - table.times[0], 61.0);
+  ASSERT_EQ(table.columns.size(), 2u);
+  EXPECT_EQ(table.columns[0].heading, "1952008");
+  EXPECT_EQ(table.columns[0].khz, 1952008);
+  EXPECT_EQ(table.columns[0].table_column, 6);
+  EXPECT_EQ(table.columns[0].values, (std::vector<double>{-85.25, -60}));
+  EXPECT_EQ(table.columns[1].table_column, 8);
+  EXPECT_EQ(table.columns[1].values[0], 1.5e20);
+  EXPECT_TRUE(std::isnan(table.columns[1].values[1])) << "a blank is a gap, not a zero";
+  EXPECT_EQ(table.empty_columns, std::vector<std::string>{"1952011"});
+  EXPECT_EQ(table.bad_date_rows, 0);
+  EXPECT_EQ(table.bad_values, 0);
+}
+
+// Rows whose date does not parse are left out and counted once, with the
+// first such line; cells that are no number become gaps and are counted.
+TEST(ParseTrendTable, LeavesOutRowsWithoutADateAndCountsThem) {
+  TrendTable table;
+  ASSERT_EQ(ParseTrendTable("Write Time,,,,,            ,Frequency(kHz)\r\n"
+                            "Year,Month,Day,Time,Min,Sec,100,200\r\n"
+                            "2011,07,08,10,00,00,1,2\r\n"
+                            ",,,,,,3,4\r\n"
+                            "2011,02,29,10,00,00,5,6\r\n"
+                            "\r\n"
+                            "2012,02,29,23,59,59.5,x, \r\n"
+                            "2012,02,29,23,59,60,7\r\n",
+                            table),
+            TableFault::kNone);
+  EXPECT_EQ(table.times.size(), 3u);
+  EXPECT_EQ(table.bad_date_rows, 2);
+  EXPECT_EQ(table.first_bad_date_line, 4);
+  EXPECT_EQ(table.bad_values, 1);
+  EXPECT_EQ(table.first_bad_value_line, 7);
+  ASSERT_EQ(table.columns.size(), 2u);
+  EXPECT_EQ(table.columns[0].values[0], 1);
+  EXPECT_TRUE(std::isnan(table.columns[0].values[1]));
+  EXPECT_EQ(table.columns[0].values[2], 7);
+  EXPECT_TRUE(std::isnan(table.columns[1].values[2])) << "a short row has gaps at its end";
+  EXPECT_EQ(table.times[2] - table.times[1], 0.5);
+}
+
+TEST(ParseTrendTable, TakesEveryLineEndAndIgnoresFieldsBeyondTheHeading) {
+  for (std::string end : {"\r\n", "\n", "\r"}) {
+    TrendTable table;
+    ASSERT_EQ(ParseTrendTable("Write Time" + end + "Year,Month,Day,Time,Min,Sec,5" + end +
+                                  "2011,7,8,10,0,0,-1,extra,9" + end + "2011,7,8,10,0,1,-2",
+                              table),
+              TableFault::kNone);
+    ASSERT_EQ(table.columns.size(), 1u);
+    EXPECT_EQ(table.columns[0].values, (std::vector<double>{-1, -2})) << "line end " << end.size();
+    EXPECT_EQ(table.bad_values, 0);
+  }
+}
+
+TEST(ParseTrendTable, RefusesWhatIsNoConvertedTable) {
+  struct Case {
+    std::string bytes;
+    TableFault fault;
+  } cases[] = {
+      {"", TableFault::kEmpty},
+      {"Model,NOLVAR-20\r\nWrite,2011,07,08,10,01,49\r\n[DATA]\r\n", TableFault::kNotATable},
+      {"Write Time\r\n", TableFault::kNotATable},
+      {"Year,Month,Day,Time,Min,Sec,7\r\n2011,7,8,10,0,0,1\r\n", TableFault::kNone},
+      {"Write Time\r\nYear,Month,Day,Time,Min,Sec\r\n", TableFault::kNone},
+  };
+  for (const Case& c : cases) {
+    TrendTable table;
+    EXPECT_EQ(ParseTrendTable(c.bytes, table), c.fault) << c.bytes;
+  }
+}
+
+TEST(ReadTrendTable, TellsAMissingFileFromAFolder) {
+  TempFolder dir;
+  TrendTable table;
+  EXPECT_EQ(ReadTrendTable(dir.path() / "none.csv", table), TableFault::kMissing);
+  EXPECT_EQ(ReadTrendTable(dir.path(), table), TableFault::kNotAFile);
+  dir.Write("empty.csv", "");
+  EXPECT_EQ(ReadTrendTable(dir.path() / "empty.csv", table), TableFault::kEmpty);
+}
+
+TEST(RecordTime, TakesRealDatesOnly) {
+  struct Case {
+    const char* fields[6];
+    bool valid;
+  } cases[] = {
+      {{"1970", "01", "01", "00", "00", "00"}, true},
+      {{" 2011", "7", "8 ", "10", "1", "49.25"}, true},
+      {{"2000", "02", "29", "23", "59", "60"}, true},
+      {{"1900", "02", "29", "00", "00", "00"}, false},
+      {{"2011", "04", "31", "00", "00", "00"}, false},
+      {{"2011", "13", "01", "00", "00", "00"}, false},
+      {{"2011", "07", "08", "24", "00", "00"}, false},
+      {{"2011", "07", "08", "10", "60", "00"}, false},
+      {{"2011", "07", "08", "10", "00", "61"}, false},
+      {{"2011", "07", "08", "10", "00", "-1"}, false},
+      {{"2011.5", "07", "08", "10", "00", "00"}, false},
+      {{"2011", "07", "08", "10", "00", ""}, false},
+      {{"平成23", "07", "08", "10", "00", "00"}, false},
+  };
+  for (const Case& c : cases) {
+    auto f = c.fields;
+    EXPECT_EQ(RecordTime(f[0], f[1], f[2], f[3], f[4], f[5]).has_value(), c.valid)
+        << f[0] << "-" << f[1] << "-" << f[2] << " " << f[3] << ":" << f[4] << ":" << f[5];
+  }
+  EXPECT_EQ(*RecordTime("1970", "01", "02", "00", "00", "01"), 86401.0);
+  EXPECT_EQ(*RecordTime("2011", "07", "08", "10", "01", "49"), 1310119309.0);
+}
+
+}  // namespace
+}  // namespace nolvar

@@ -1,0 +1,63 @@
+// TrendTable: a converted table read back for drawing, one series of
+// values over the recording time per frequency column.
+//
+// The table is the converter's: a first header line, a second one
+// "Year,Month,Day,Time,Min,Sec" followed by the frequency of each column
+// (empty for a blank box), then one row per recording: the six date texts
+// and one value per column, a single blank where the recording gave none.
+// It is read as bytes; lines may end in CR LF, CR or LF (a table saved
+// again by another program keeps its rows).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nolvar {
+
+// One frequency column of the table.
+struct TrendColumn {
+  std::string heading;              // its text in the second header line, as bytes
+  std::optional<std::int32_t> khz;  // the heading as a frequency, when it is one
+  int table_column = 0;             // where it stands in the table, from 0
+  std::vector<double> values;       // one per row of TrendTable::times; NaN: no value
+};
+
+struct TrendTable {
+  // The recording time of each row kept (see RecordTime), in table order.
+  std::vector<double> times;
+  // The columns that have a heading and at least one value, in table order.
+  std::vector<TrendColumn> columns;
+  // Headings of the columns that hold no value in any row.
+  std::vector<std::string> empty_columns;
+  // Rows left out because their date does not parse: how many, and the
+  // line number (from 1) of the first of them.
+  std::int64_t bad_date_rows = 0;
+  std::int64_t first_bad_date_line = 0;
+  // Cells that hold neither a number nor blanks, drawn as gaps: how many,
+  // and the line number of the first.
+  std::int64_t bad_values = 0;
+  std::int64_t first_bad_value_line = 0;
+};
+
+// Why a table could not be read at all.
+enum class TableFault {
+  kNone,
+  kMissing,     // no such file
+  kNotAFile,    // a folder, device or the like
+  kUnreadable,  // the system refused to open or read it
+  kEmpty,       // no byte in it (a conversion that found no value)
+  kNotATable,   // its second line is not the converter's heading
+};
+
+// Parses the bytes of a converted table into `table` (replacing what it
+// held). Returns kNone, kEmpty or kNotATable.
+TableFault ParseTrendTable(std::string_view bytes, TrendTable& table);
+
+// Reads the file at `path` and parses it. On a fault `table` is left empty.
+TableFault ReadTrendTable(const std::filesystem::path& path, TrendTable& table);
+
+}  // namespace nolvar

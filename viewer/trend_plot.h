@@ -1,0 +1,42 @@
+// TrendPlot: the levels of a converted table over the recording time, one
+// line per frequency column, with a legend whose entries show and hide
+// their line.
+#pragma once
+
+#include "trend/trend_table.h"
+#include "viewer/plot_view.h"
+
+namespace nolvar {
+
+class TrendPlot : public PlotView {
+  Q_OBJECT
+
+ public:
+  explicit TrendPlot(QWidget* parent = nullptr);
+
+  // Replaces the lines with those of `table` (a blank value is a gap in its
+  // line) and shows them all.
+  void SetTable(const TrendTable& table);
+
+  // Fits the axes to the shown lines, with a margin above and below.
+  void ShowAll() override;
+
+  // Shows or hides every line.
+  void ShowLines(bool shown);
+
+  // Shows or hides line `i` and greys its legend entry when hidden.
+  void ShowLine(int i, bool shown);
+
+  // The name of a column's line: "1952012 kHz", a repeated frequency
+  // numbered from its second column on ("1952017 kHz (2)"), a heading that
+  // is no frequency as written.
+  static QString LineName(const TrendColumn& column, int repeat);
+
+ protected:
+  QString ReadoutAt(const QPointF& pixel) override;
+
+ private:
+  void ToggleLine(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+};
+
+}  // namespace nolvar

@@ -6,11 +6,11 @@
 # out flat, as Windows finds DLLs beside the program and Qt finds its
 # plug-ins in platforms/ and styles/ there. scripts/package-windows.sh adds
 # the guide and makes the zip.
-find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport Svg)  # its targets, in this scope
+find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport)  # its targets, in this scope
 install(TARGETS NolvarFileConvert nolvar-convert NolvarTrendView RUNTIME DESTINATION .)
 
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-              $<TARGET_FILE:Qt6::PrintSupport> $<TARGET_FILE:Qt6::Svg>
+              $<TARGET_FILE:Qt6::PrintSupport>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)

@@ -3,7 +3,7 @@
 # where there is none (Windows) its source, built here as a static library
 # from NOLVAR_QCUSTOMPLOT_SOURCE (the folder of qcustomplot.cpp). Found at
 # the top so that every folder sees the same targets.
-find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport Svg)
+find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport)
 if(NOLVAR_QCUSTOMPLOT_SOURCE)
   add_library(qcustomplot STATIC ${NOLVAR_QCUSTOMPLOT_SOURCE}/qcustomplot.cpp)
   target_include_directories(qcustomplot SYSTEM PUBLIC ${NOLVAR_QCUSTOMPLOT_SOURCE})

@@ -1,8 +1,9 @@
 #include "viewer/plot_view.h"
 
+#include "viewer/svg_device.h"
+
 #include <QBuffer>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 namespace nolvar {
 namespace {
@@ -47,14 +48,7 @@ bool PlotView::SavePng(const QString& path, QString* error) {
 }
 
 bool PlotView::SaveSvg(const QString& path, QString* error) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size());
-  svg.setViewBox(rect());
-  svg.setTitle(windowTitle());
+  SvgDevice svg(size(), windowTitle());
   QCPPainter painter;
   if (!painter.begin(&svg)) {
     if (error != nullptr) *error = QStringLiteral("SVG");
@@ -62,7 +56,7 @@ bool PlotView::SaveSvg(const QString& path, QString* error) {
   }
   toPainter(&painter, width(), height());
   painter.end();
-  return SaveBytes(path, bytes, error);
+  return SaveBytes(path, svg.document(), error);
 }
 
 void PlotView::keyPressEvent(QKeyEvent* event) {

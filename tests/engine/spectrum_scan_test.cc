@@ -218,6 +218,8 @@ TEST_F(SpectrumScanTest, RefusesWhatItCannotScan) {
   EXPECT_EQ(progress.calls.size(), 2u);  // only the run that scanned reported
 }
 
+// Links: POSIX only (Windows gives them only to administrators).
+#ifndef _WIN32
 TEST_F(SpectrumScanTest, CountsFilesThatCannotBeRead) {
   dir.Write("20110101000000.csv", Meas("", "5,1,0\r\n"));
   std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "20110101000100.csv");
@@ -234,6 +236,7 @@ TEST_F(SpectrumScanTest, CountsFilesThatCannotBeRead) {
   EXPECT_EQ(Run().not_readable, 1u);
 #endif
 }
+#endif
 
 TEST_F(SpectrumScanTest, CancelStopsTheScan) {
   for (int i = 0; i < 10; ++i) {

@@ -9,9 +9,15 @@
 
 namespace nolvar {
 namespace {
-// Readings that may wait ahead of the consumer, per reader the run may
-// have.
+// Readings that may wait ahead of the consumer, per reader the run starts
+// with, and per reader it may grow to: readers added for a slow storage
+// need room only for what they have in flight, and a small window stays in
+// the processor's cache.
 constexpr std::size_t kAheadPerReader = 64;
+constexpr std::size_t kAheadPerAddedReader = 8;
+// The consumer measures one of this many of the files it reads itself: the
+// measure costs two system calls, as much as a small file's reading.
+constexpr std::size_t kConsumerMeasureEvery = 8;
 // More reading threads than this gain nothing on any disk and only cost
 // memory, whatever the caller asks for.
 constexpr unsigned kMaxJobs = 64;
@@ -44,7 +50,7 @@ ReadAhead::ReadAhead(const std::filesystem::path& folder,
   if (most <= 1) return;
   alone_ = false;
   MutexLock lock(mu_);
-  window_.resize(most * kAheadPerReader);
+  window_.resize(std::max(first * kAheadPerReader, most * kAheadPerAddedReader));
   max_threads_ = most - 1;
   while (threads_.size() + 1 < first && StartThread()) {
   }
@@ -147,9 +153,10 @@ MeasReading ReadAhead::Take() {
       // one wanted, or one the threads would read later.
       std::size_t index = next_++;
       lock.Unlock();
-      if (grows_) own_meter_.Begin();
+      const bool measured = grows_ && ++own_reads_ % kConsumerMeasureEvery == 0;
+      if (measured) own_meter_.Begin();
       MeasReading reading = ReadIndex(own_reader_, own_path_, index);
-      const bool waited = grows_ && Waited(own_meter_, 1);
+      const bool waited = measured && Waited(own_meter_, 1);
       lock.Lock();
       window_[index % window_.size()] = std::move(reading);
       if (waited) AddReader();

@@ -96,6 +96,7 @@ class ReadAhead {
   const FreqTable freq_;
   MeasFileReader own_reader_;   // the consumer's
   StorageWaitMeter own_meter_;  // the consumer's
+  std::size_t own_reads_ = 0;   // files the consumer read from the window's list
   std::filesystem::path::string_type own_path_;
 
   bool alone_ = true;   // the consumer reads every file itself

@@ -34,7 +34,7 @@ const char kTable[] =
     "2011,07,,10,03,50,-90, ,-55,-94, \r\n"
     "2011,07,08,10,04,52,-92, ,-59,-96,-96\r\n";
 
-QString Write(const TempFolder& dir, const std::string& name, const std::string& bytes) {
+QString Write(const TempFolder& dir, const std::filesystem::path& name, const std::string& bytes) {
   return QStringFromPath(dir.Write(name, bytes));
 }
 
@@ -58,7 +58,7 @@ class TrendWindowTest : public ::testing::Test {
 };
 
 TEST_F(TrendWindowTest, DrawsOneLinePerMeasuredColumnWithGapsForBlanks) {
-  ASSERT_TRUE(window.OpenTable(Write(dir, "結果.csv", kTable)));
+  ASSERT_TRUE(window.OpenTable(Write(dir, u8"結果.csv", kTable)));
   TrendPlot* plot = window.trend();
   ASSERT_EQ(plot->graphCount(), 4) << "the blank box's column draws nothing";
   EXPECT_EQ(plot->graph(0)->name(), "1952008 kHz");
@@ -176,9 +176,9 @@ TEST_F(TrendWindowTest, SavesTheSpectrogramTabsPlotWhenItIsShown) {
   const QString svg = QStringFromPath(dir.path() / "spectrogram.svg");
   ASSERT_TRUE(window.SaveView(svg));
   const std::string text = testing::ReadAll(dir.path() / "spectrogram.svg");
-  // Axis labels stay text, one run per script.
-  EXPECT_NE(text.find(">周波数</text>"), std::string::npos);
-  EXPECT_NE(text.find(">レベル</text>"), std::string::npos);
+  // Axis labels stay text (split into runs where the fonts change).
+  EXPECT_NE(text.find("周波数"), std::string::npos);
+  EXPECT_NE(text.find("レベル"), std::string::npos);
 }
 
 TEST_F(TrendWindowTest, OpensATableDroppedOnTheWindow) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/civil_date.h"
 #include "engine/conversion.h"
 #include "engine/folder_listing.h"
 #include "engine/meas_reader.h"
@@ -21,23 +22,6 @@ constexpr std::chrono::milliseconds kProgressEvery(20);
 // The most files a thread reads into its row before it merges the row, so
 // that the threads share a bin that holds many files.
 constexpr std::size_t kRunLength = 16;
-
-// Days from 1970-01-01 to the date y-m-d of the proleptic Gregorian
-// calendar.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-int DaysInMonth(std::int64_t y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
 
 // A file a scan reads: its name and the time bin of its recording.
 struct ScanFile {

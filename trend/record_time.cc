@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/civil_date.h"
 #include "engine/numbers.h"
 
 namespace nolvar {
@@ -18,23 +19,6 @@ std::optional<std::int64_t> WholeIn(std::string_view text, std::int64_t low, std
   return static_cast<std::int64_t>(*v);
 }
 
-bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysIn(std::int64_t year, std::int64_t month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1970-01-01 to the date in the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 std::optional<double> RecordTime(std::string_view year, std::string_view month,
@@ -46,9 +30,12 @@ std::optional<double> RecordTime(std::string_view year, std::string_view month,
   auto mi = WholeIn(minute, 0, 59);
   std::optional<double> s = ParseNumber(second);
   if (!y || !mo || !h || !mi || !s || !(*s >= 0 && *s < 61)) return std::nullopt;
-  auto d = WholeIn(day, 1, DaysIn(*y, *mo));
+  auto d = WholeIn(day, 1, DaysInMonth(*y, static_cast<int>(*mo)));
   if (!d) return std::nullopt;
-  return static_cast<double>(DaysFromCivil(*y, *mo, *d) * 86400 + *h * 3600 + *mi * 60) + *s;
+  return static_cast<double>(DaysFromCivil(*y, static_cast<int>(*mo), static_cast<int>(*d)) *
+                                 86400 +
+                             *h * 3600 + *mi * 60) +
+         *s;
 }
 
 }  // namespace nolvar

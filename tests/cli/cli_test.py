@@ -93,12 +93,13 @@ class Conversion(unittest.TestCase):
         files["2011070810%04d.csv" % 7] = b"no write line\r\n[DATA]\r\nh\r\n1952010,1,0\r\n"
         d = Folder(files)
         tables = []
-        for jobs in ("1", "2", "5"):
-            code, _, err = run("--folder", d.path, "--jobs", jobs)
+        for options in (["--jobs", "1"], ["--jobs", "2"], ["--jobs", "5"], ["--io-depth", "16"],
+                        ["--jobs", "1", "--io-depth", "3"]):
+            code, _, err = run("--folder", d.path, *options)
             self.assertEqual(code, 0, err)
             tables.append(d.table())
-        self.assertEqual(tables[0], tables[1])
-        self.assertEqual(tables[0], tables[2])
+        for table in tables[1:]:
+            self.assertEqual(table, tables[0])
 
 
 class Refusals(unittest.TestCase):
@@ -142,7 +143,8 @@ class Refusals(unittest.TestCase):
     def test_usage_errors(self):
         d = sample_folder()
         for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
-                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--interval", "5"],
+                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--io-depth", "-1"],
+                     ["--folder", d.path, "--interval", "5"],
                      ["--folder", d.path, "--follow", "--interval", "0"]):
             with self.subTest(args=args):
                 got, out, _ = run(*args)

@@ -15,8 +15,11 @@ namespace {
 // the processor's cache.
 constexpr std::size_t kAheadPerReader = 64;
 constexpr std::size_t kAheadPerAddedReader = 8;
-// The consumer measures one of this many of the files it reads itself: the
-// measure costs two system calls, as much as a small file's reading.
+// The measure costs two system calls, as much as a small file's reading: a
+// thread that found no wait measures one batch in this many (one that waited
+// goes on measuring every batch, so that a slow storage fills the pool at
+// once), the consumer one of this many of the files it reads itself.
+constexpr std::size_t kMeasureEveryBatch = 4;
 constexpr std::size_t kConsumerMeasureEvery = 8;
 // More reading threads than this gain nothing on any disk and only cost
 // memory, whatever the caller asks for.
@@ -106,6 +109,8 @@ void ReadAhead::ReadClaimed() {
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
   StorageWaitMeter meter;
+  std::size_t batches = 0;
+  bool measure_all = true;
   MutexLock lock(mu_);
   for (;;) {
     ++idle_workers_;
@@ -121,9 +126,11 @@ void ReadAhead::ReadClaimed() {
     // A reader that waited for the storage through most of its batch leaves
     // the processor idle: one more reader keeps one more request in flight
     // at no cost. On a warm cache the pool stays as it started.
-    if (grows_) meter.Begin();
+    const bool measured = grows_ && (measure_all || ++batches % kMeasureEveryBatch == 0);
+    if (measured) meter.Begin();
     for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
-    const bool waited = grows_ && Waited(meter, count);
+    const bool waited = measured && Waited(meter, count);
+    if (measured) measure_all = waited;
     lock.Lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);

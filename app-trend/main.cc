@@ -9,33 +9,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "trend/resume_choices.h"
+#include "ui/display.h"
 #include "ui/qt_path.h"
 #include "ui/ui_fonts.h"
 #include "viewer/trend_view_window.h"
 
-namespace {
-
-// Without a display Qt would abort with a long message; say it in one line.
-bool HasDisplay() {
-#if defined(_WIN32) || defined(__APPLE__)
-  return true;
-#else
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (!HasDisplay()) {
+  if (!nolvar::HasDisplay()) {
     std::fputs("NolvarTrendView: no display; start it under a virtual one with xvfb-run\n", stderr);
     return 1;
   }

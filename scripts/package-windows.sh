@@ -103,13 +103,21 @@ cd "$app"
 pid=$!
 "$wine" 'C:\window_probe.exe' "$title" 90
 status=$?
-[ "$status" -eq 0 ] || kill "$pid" 2>/dev/null
+if [ "$status" -ne 0 ]; then
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "session: $1 was still running" >&2
+    kill "$pid" 2>/dev/null
+  else
+    wait "$pid"
+    echo "session: $1 had ended with status $?" >&2
+  fi
+fi
 wait "$pid" 2>/dev/null
 exit "$status"
 SESSION
 chmod +x "$trial/session.sh"
 title="NOLVARファイル変換ユーティリティ(V1.30)"
-xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" \
+on_virtual_screen 1024x768x24 "$trial/session.sh" "$wine" "$app" "$title" \
   NolvarFileConvert.exe || { say "the window from the zip did not open and close"; exit 1; }
 resume="$WINEPREFIX/drive_c/ProgramData/NolvarFileConvert/resume_(V1.30).txt"
 [ "$(tr -cd '\n' <"$resume" 2>/dev/null | wc -c)" -eq 23 ] ||
@@ -119,6 +127,6 @@ say "the window from the zip opened, closed and wrote its resume file"
 # The viewer opens the sample table (its title names it) and closes.
 cp "$root/examples/sample-table.csv" "$WINEPREFIX/drive_c/sample-table.csv"
 title="sample-table.csv - NOLVARトレンドビューア(V1.30)"
-xvfb-run -a -s "-screen 0 1024x768x24" "$trial/session.sh" "$wine" "$app" "$title" \
+on_virtual_screen 1024x768x24 "$trial/session.sh" "$wine" "$app" "$title" \
   NolvarTrendView.exe 'C:\sample-table.csv' || { say "the viewer from the zip did not open the table"; exit 1; }
 say "the viewer from the zip opened the sample table and closed"

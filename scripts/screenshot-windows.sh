@@ -55,7 +55,7 @@ chmod +x "$shots/session.sh"
 # Without a window manager Wine draws no frame: what stands out from the
 # bare screen is the client area. The screen is large enough that the
 # pointer, in its middle, stays off the window.
-xvfb-run -a -s "-screen 0 2048x1536x24 -dpi 96" \
+on_virtual_screen "2048x1536x24 -dpi 96" \
   "$shots/session.sh" "$wine" "$window/app/NolvarFileConvert.exe" "$shots/sample-data" \
   "$root/docs/screenshot-windows.png" "$shots/grab_screen"
 size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \

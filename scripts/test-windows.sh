@@ -83,7 +83,7 @@ LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "$
 LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
 
 say "the layout tests again with Windows' own platform plug-in, drawn by Wine on a virtual screen"
-LANG=C.UTF-8 LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+LANG=C.UTF-8 LC_ALL=C.UTF-8 on_virtual_screen "1024x768x24 -dpi 96" \
   "$wine" "$window/tests/ui/ui_tests.exe" -platform windows --gtest_filter='WindowTest.*'
 
 say "the zip, as a user unpacks and runs it"

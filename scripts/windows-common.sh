@@ -31,17 +31,43 @@ find_wine() {
   [ -n "$wineserver" ] || { say "Wine's server is missing (wine64)"; return 1; }
 }
 
+# Ends every Wine program of $WINEPREFIX, its server with them.
+end_wine_programs() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+}
+
 # Makes $WINEPREFIX a Wine prefix of its own and keeps its server up until
 # the calling script ends, without Mono or Gecko installers or debug chatter.
 start_wine() {
   export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export WINELOADER=$wine WINESERVER=$wineserver
   mkdir -p "$WINEPREFIX"
-  "$wineserver" -k 2>/dev/null || true
+  end_wine_programs
   "$wineserver" -p
   # shellcheck disable=SC2064  # the server of this prefix, named now
   trap "WINEPREFIX='$WINEPREFIX' '$wineserver' -k 2>/dev/null || true; WINEPREFIX='$WINEPREFIX' '$wineserver' -w 2>/dev/null || true" EXIT
   "$wine" wineboot -i >/dev/null 2>&1 || true
+}
+
+# Runs a command on a virtual screen of its own: xvfb-run with the server
+# arguments `screen` ("1024x768x24 -dpi 96"). Wine's desktop process draws
+# on the screen of the program that started it and outlives that program by
+# several seconds; one left by wineboot or a console program has no screen,
+# and the windows of a program started then never appear. So the prefix's
+# programs are ended before the command, and after it while its screen is
+# still up (nothing of it outlives the screen), and the server is kept up
+# again.
+on_virtual_screen() {
+  local screen=$1 status=0
+  shift
+  end_wine_programs
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  xvfb-run -a -s "-screen 0 $screen" bash -c \
+    'status=0; "$@" || status=$?; "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null; exit "$status"' \
+    on_virtual_screen "$@" || status=$?
+  "$wineserver" -p
+  return "$status"
 }
 
 # GoogleTest from Debian's sources and the host's CLI11 headers, offered to

@@ -16,22 +16,6 @@ trap 'rm -rf "$tmp"' EXIT
 g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$tmp/grab_screen" \
   $(pkg-config --cflags --libs Qt6Gui)
 
-cat >"$tmp/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-# Runs the viewer with the given arguments until the screen is grabbed.
-set -euo pipefail
-out=$1 grab=$2
-shift 2
-"$@" &
-pid=$!
-status=0
-"$grab" "$out" || status=$?
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-exit "$status"
-SESSION
-chmod +x "$tmp/session.sh"
-
 # The sample folder is read from a copy, which no conversion has touched.
 cp -r "$root/examples/sample-data" "$tmp/sample-data"
 rm -rf "$tmp/sample-data/ConvFile"
@@ -43,7 +27,7 @@ shoot() {
   shift
   XDG_DATA_HOME="$tmp/data" QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
     xvfb-run -a -s "-screen 0 1000x650x24 -dpi 96" \
-    "$tmp/session.sh" "$out" "$tmp/grab_screen" "$exe" "$@"
+    "$tmp/grab_screen" "$out" -- "$exe" "$@"
   echo "wrote $out"
 }
 shoot "$root/docs/trend.png" "$root/examples/sample-table.csv"

@@ -37,27 +37,13 @@ g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$shots/grab_screen" 
   $(pkg-config --cflags --libs Qt6Gui)
 cp -r "$root/examples/sample-data" "$shots/sample-data"
 
-cat >"$shots/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-wine=$1 exe=$2 data=$3 out=$4 grab=$5
-cd "$data"
-"$wine" "$exe" &
-pid=$!
-status=0
-QT_QPA_PLATFORM=xcb "$grab" "$out" --window || status=$?
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-exit "$status"
-SESSION
-chmod +x "$shots/session.sh"
-
 # Without a window manager Wine draws no frame: what stands out from the
 # bare screen is the client area. The screen is large enough that the
 # pointer, in its middle, stays off the window.
-on_virtual_screen "2048x1536x24 -dpi 96" \
-  "$shots/session.sh" "$wine" "$window/app/NolvarFileConvert.exe" "$shots/sample-data" \
-  "$root/docs/screenshot-windows.png" "$shots/grab_screen"
+(cd "$shots/sample-data" &&
+  on_virtual_screen "2048x1536x24 -dpi 96" \
+    "$shots/grab_screen" "$root/docs/screenshot-windows.png" --window -- \
+    "$wine" "$window/app/NolvarFileConvert.exe")
 size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
   "$root/docs/screenshot-windows.png")
 [ "$size" = 567x488 ] || { say "the window's client area is $size, not 567x488"; exit 1; }

@@ -15,25 +15,10 @@ trap 'rm -rf "$tmp"' EXIT
 g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$tmp/grab_screen" \
   $(pkg-config --cflags --libs Qt6Gui)
 
-cat >"$tmp/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -euo pipefail
-exe=$1 data=$2 out=$3 grab=$4
-cd "$data"
-"$exe" &
-pid=$!
-status=0
-"$grab" "$out" || status=$?
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-exit "$status"
-SESSION
-chmod +x "$tmp/session.sh"
-
 # 567 x 488 is the window's client area; without a window manager the
 # window sits in the top left corner and fills the screen.
+cd "$root/examples/sample-data"
 XDG_DATA_HOME="$tmp/data" QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 567x488x24 -dpi 96" \
-  "$tmp/session.sh" "$exe" "$root/examples/sample-data" "$root/docs/screenshot.png" \
-  "$tmp/grab_screen"
+  "$tmp/grab_screen" "$root/docs/screenshot.png" -- "$exe"
 echo "wrote $root/docs/screenshot.png"

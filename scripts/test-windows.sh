@@ -70,7 +70,11 @@ cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/
 # "cli" and "differential" are Python scripts that run the converter as a
 # host program; the Windows converter is covered by the windows tests.
 host_only='^(cli|differential)$'
-ctest_args=(--output-on-failure -j "$jobs" --timeout 120)
+# A Wine program now and then hangs on its way out after its test has passed
+# (seen once in many runs, a window test, past its 60 s): a test that fails
+# is run once more, so only one that fails twice fails the stage. Linux runs
+# every test once.
+ctest_args=(--output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2)
 engine_tests=(--test-dir "$build" -E "$host_only")
 window_tests=(--test-dir "$window" -L '^window$')
 

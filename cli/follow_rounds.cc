@@ -32,7 +32,8 @@ const char* RebuildText(TableFollower::Rebuild why) {
       return "変換済みのファイルより前に並ぶファイルが届いた(または変換済みのファイルがなくなった)"
              "ため、表を作り直しました";
     case TableFollower::Rebuild::kChangedFile:
-      return "変換済みのファイルが変わっていたため、表を作り直しました";
+      return "変換済みのファイルが変わっていたため、表を作り直しました(書き込み中のファイルは"
+             "変わらなくなってから取り込みます)";
     case TableFollower::Rebuild::kChangedTable:
       return "表が変わっていたため、作り直しました";
     case TableFollower::Rebuild::kNone:
@@ -43,26 +44,27 @@ const char* RebuildText(TableFollower::Rebuild why) {
 
 }  // namespace
 
-int FollowRounds(const ConvertRequest& request, const RunReport& report,
-                 const ReadParallelism& parallel, double interval) {
+int FollowRounds(TableFollower& follower, const RunReport& report, double interval) {
   if (report.state.stopped) {
     Say(kEnded);
     return kExitDone;
   }
-  TableFollower follower(request, report, parallel);
+  follower.Start(report);
   const bool terminal = IsTerminal(stderr);
   for (;;) {
     std::this_thread::sleep_for(std::chrono::duration<double>(interval));
     const TableFollower::Round round = follower.Next();
     if (round.failure) {
-      Say("出力ファイルに書き込めません！ " + PathToUtf8(follower.table_path()) + ": " +
+      Say(round.failure_what + " " + PathToUtf8(round.failure_path) + ": " +
           ErrorText(round.failure) + " (次の回にもう一度試します)");
       continue;
     }
     if (round.rebuild != TableFollower::Rebuild::kNone) Say(RebuildText(round.rebuild));
     if (terminal) {
-      Say(Now() + " +" + std::to_string(round.added) + " 行 (計 " + std::to_string(round.rows) +
-          " 行)");
+      Say(Now() + (round.rebuild != TableFollower::Rebuild::kNone
+                       ? " 作り直し: " + std::to_string(round.rows) + " 行"
+                       : " +" + std::to_string(round.added) + " 行 (計 " +
+                             std::to_string(round.rows) + " 行)"));
     }
     if (round.ended) {
       Say(kEnded);

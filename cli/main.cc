@@ -9,12 +9,12 @@
 #include "cli/batch_options.h"
 #include "cli/command_line.h"
 #include "cli/console_sink.h"
+#include "cli/distinct_outputs.h"
 #include "cli/follow_rounds.h"
 #include "cli/interrupt.h"
 #include "cli/run_report.h"
-#include "engine/atomic_file.h"
 #include "engine/conversion.h"
-#include "engine/error_text.h"
+#include "engine/follow.h"
 #include "engine/path_text.h"
 #include "params/param_file.h"
 
@@ -31,48 +31,61 @@
 namespace nolvar {
 namespace {
 
-// Stores the parameter file of --save-params when asked, converts, and
-// prints the table's path.
-int Convert(const CommandLine& line, BatchOptions& options) {
-  if (!line.save_params.value.empty()) {
+// The files the run writes besides its table: the report of --report and
+// the parameter file of --save-params.
+std::vector<RunCompanion> Companions(const CommandLine& line, BatchOptions& options) {
+  std::vector<RunCompanion> companions;
+  if (line.report.given) {
+    companions.push_back({ArgPath(line.report.value), "報告ファイルを書き込めません！",
+                          [](const std::vector<std::filesystem::path>& names,
+                             const RunReport& report) { return ReportText(names, report); }});
+  }
+  if (line.save_params.given) {
     BatchParamView view(options);
-    std::error_code reason;
-    if (!WriteParamFile(ArgPath(line.save_params.value), view, reason)) {
-      Say("パラメタファイルを格納できません！ " + line.save_params.value + ": " +
-          ErrorText(reason));
-      return kExitFailed;
-    }
+    companions.push_back({ArgPath(line.save_params.value), "パラメタファイルを格納できません！",
+                          [text = ParamFileText(view)](const std::vector<std::filesystem::path>&,
+                                                       const RunReport&) { return text; }});
+  }
+  return companions;
+}
+
+// Converts, writing the table and its companions together, and prints the
+// table's path; then follows the folder when asked.
+int Convert(const CommandLine& line, BatchOptions& options) {
+  const ConvertRequest& request = options.request;
+  const std::filesystem::path table = TablePath(request.DataFolder, request.OutName);
+  RunOptions run_options;
+  run_options.companions = Companions(line, options);
+  std::vector<NamedOutput> outputs = {{"表", table}};
+  if (line.report.given) outputs.push_back({"--report", ArgPath(line.report.value)});
+  if (line.save_params.given) outputs.push_back({"--save-params", ArgPath(line.save_params.value)});
+  if (std::optional<Refusal> refusal = RefuseSharedOutputs(outputs)) {
+    Say(refusal->message);
+    return refusal->status;
+  }
+
+  // Following looks at the files before the first run reads them.
+  std::optional<TableFollower> follower;
+  if (line.follow) {
+    follower.emplace(request, options.parallel, run_options.companions, line.interval);
   }
   ConsoleSink sink(stderr, IsTerminal(stderr));
   RunReport report;
-  RunOptions run_options;
   run_options.parallel = options.parallel;
   run_options.report = &report;
-  if (RunConversion(options.request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
-  const ConvertRequest& request = options.request;
-  if (line.report.given) {
-    AtomicFile file;
-    if (file.Open(ArgPath(line.report.value))) {
-      file.Write(ReportText(request.FileNames, report));
-      file.Commit();
-    }
-    if (!file.ok()) {
-      Say("報告ファイルを書き込めません！ " + line.report.value + ": " + ErrorText(file.error()));
-      return kExitFailed;
-    }
-  }
+  if (RunConversion(request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
   Say(SummaryLine(report, line.report.given));
-  std::printf("%s\n", PathToUtf8(TablePath(request.DataFolder, request.OutName)).c_str());
+  std::printf("%s\n", PathToUtf8(table).c_str());
   std::fflush(stdout);
-  if (line.follow) return FollowRounds(request, report, options.parallel, line.interval);
-  return kExitDone;
+  if (!follower) return kExitDone;
+  // From the first complete table on, the user ends following by stopping it.
+  EndStoppedWith(kExitDone, "追跡を終えました");
+  return FollowRounds(*follower, report, line.interval);
 }
 
 int Run(int argc, char** argv) {
   CommandLine line;
   if (int status = ReadCommandLine(argc, argv, line); status >= 0) return status;
-  // Following ends when the user stops it, and that is its clean end.
-  if (line.follow) EndStoppedWith(kExitDone, "追跡を終えました");
   BatchOptions options;
   if (std::optional<Refusal> refusal = ResolveOptions(line, options)) {
     Say(refusal->message);

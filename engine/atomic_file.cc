@@ -4,26 +4,41 @@
 #include <cstdint>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <vector>
+
+#include "engine/error_text.h"
+#include "engine/file_identity.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #endif
 
 // The engine calls the system here to flush files and folders to the disk,
-// which the standard library cannot do, and to learn what the file to be
-// replaced is (a link, read-only, held open by another program).
+// which the standard library cannot do, to learn what the file to be
+// replaced is (a link, read-only, a device, held open by another program),
+// and to tell the temporary files of live processes from abandoned ones.
 
 namespace nolvar {
 namespace {
 
 constexpr std::size_t kFlushAt = 64 * 1024;
+
+// A temporary file unchanged for this long, and held by no process, was
+// left by a process that was killed. Its writer holds it from the moment it
+// is created; the age covers the instants around that.
+constexpr int kAbandonedAfterSeconds = 60;
+
+constexpr std::string_view kTempPrefix = ".nolvar-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
 std::string RandomToken() {
   std::random_device rd;
@@ -35,7 +50,26 @@ std::string RandomToken() {
 }
 
 std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
-  return target.parent_path() / (".nolvar-" + RandomToken() + ".tmp");
+  return target.parent_path() /
+         (std::string(kTempPrefix) + RandomToken() + std::string(kTempSuffix));
+}
+
+// Whether `name` is that of a temporary file: ".nolvar-", 16 hexadecimal
+// digits, ".tmp".
+template <typename Char>
+bool IsTemporaryName(std::basic_string_view<Char> name) {
+  if (name.size() != kTempPrefix.size() + 16 + kTempSuffix.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const Char c = name[i];
+    if (i < kTempPrefix.size()) {
+      if (c != static_cast<Char>(kTempPrefix[i])) return false;
+    } else if (i < kTempPrefix.size() + 16) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    } else if (c != static_cast<Char>(kTempSuffix[i - kTempPrefix.size() - 16])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The temporary files that exist in this process. Each is created, moved
@@ -49,6 +83,13 @@ struct Temporaries {
     auto it = std::find(paths.begin(), paths.end(), path);
     if (it != paths.end()) paths.erase(it);
   }
+
+  // Whether a temporary file of this process has the name `name`.
+  // REQUIRES: mu held.
+  bool Holds(const std::filesystem::path& name) const {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::filesystem::path& p) { return p.filename() == name; });
+  }
 };
 
 Temporaries& Registry() {
@@ -58,13 +99,19 @@ Temporaries& Registry() {
 
 bool RemoveFile(const std::filesystem::path& path);
 
+// The folder of `target`, as a path the system opens.
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
 #ifdef _WIN32
 
 std::error_code LastError() {
   return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
-// Whether the existing file `target` may be replaced now: another program
+// Whether the existing file `target` may be replaced now: only a file on
+// the disk is (not a device such as NUL, nor a pipe), and another program
 // that holds it open without letting it be deleted (a spreadsheet showing
 // the table) keeps it from being replaced, with a sharing violation.
 std::error_code CheckReplaceable(const std::filesystem::path& target) {
@@ -72,7 +119,9 @@ std::error_code CheckReplaceable(const std::filesystem::path& target) {
       CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
+  const DWORD type = GetFileType(h);
   CloseHandle(h);
+  if (type != FILE_TYPE_DISK) return EngineError::kNotRegularFile;
   return {};
 }
 
@@ -97,17 +146,37 @@ std::error_code FollowLink(const std::filesystem::path& path, std::filesystem::p
   return {};
 }
 
-#else
-
-std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-
-#endif
+// Removes the abandoned temporary files of `folder`: a writer keeps its
+// file open without sharing until it is moved into place, so a file that
+// can be deleted is nobody's.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+  const std::filesystem::path pattern = folder / L".nolvar-*.tmp";
+  WIN32_FIND_DATAW found;
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  auto ticks = [](const FILETIME& t) {  // 100 ns
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  const std::uint64_t now = ticks(now_time);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsTemporaryName(name)) {
+      continue;
+    }
+    const std::uint64_t written = ticks(found.ftLastWriteTime);
+    if (now < written || now - written < kAbandonedAfterSeconds * 10'000'000ull) continue;
+    std::lock_guard lock(Registry().mu);
+    if (!Registry().Holds(name)) DeleteFileW((folder / name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 }  // namespace
 
 AtomicFile::~AtomicFile() { Discard(); }
-
-#ifdef _WIN32
 
 bool AtomicFile::Open(const std::filesystem::path& final_path) {
   target_ = final_path;
@@ -141,6 +210,7 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
       return false;
     }
   }
+  RemoveAbandonedTemporaries(FolderOf(target_));
   temp_path_ = TempPathBeside(target_);
   HANDLE h;
   {
@@ -168,36 +238,46 @@ std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote
   return {};
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Prepare() {
   if (FlushBuffer() && !FlushFileBuffers(handle_)) Fail(LastError());
   if (handle_ != nullptr) {
     if (!CloseHandle(handle_) && !error_) Fail(LastError());
     handle_ = nullptr;
   }
-  if (!error_) {
-    // Write-through: the move is on the disk when it returns.
-    std::error_code reason;
-    {
-      std::lock_guard lock(Registry().mu);
-      if (MoveFileExW(temp_path_.c_str(), target_.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Registry().Forget(temp_path_);
-      } else {
-        reason = LastError();
-      }
-    }
-    if (!reason) {
-      temp_path_.clear();
-      return true;
-    }
-    // Replacing a file that another program holds open is refused as
-    // access denied; the sharing violation says why.
-    if (reason.value() == ERROR_ACCESS_DENIED) {
-      std::error_code held = CheckReplaceable(target_);
-      if (held.value() == ERROR_SHARING_VIOLATION) reason = held;
-    }
-    Fail(reason);
+  open_ = false;
+  if (error_) {
+    Discard();
+    return false;
   }
+  prepared_ = true;
+  return true;
+}
+
+bool AtomicFile::Publish() {
+  if (!prepared_) return false;
+  prepared_ = false;
+  // Write-through: the move is on the disk when it returns.
+  std::error_code reason;
+  {
+    std::lock_guard lock(Registry().mu);
+    if (MoveFileExW(temp_path_.c_str(), target_.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Registry().Forget(temp_path_);
+    } else {
+      reason = LastError();
+    }
+  }
+  if (!reason) {
+    temp_path_.clear();
+    return true;
+  }
+  // Replacing a file that another program holds open is refused as access
+  // denied; the sharing violation says why.
+  if (reason.value() == ERROR_ACCESS_DENIED) {
+    std::error_code held = CheckReplaceable(target_);
+    if (HeldByAnotherProgram(held)) reason = held;
+  }
+  Fail(reason);
   Discard();
   return false;
 }
@@ -207,6 +287,8 @@ void AtomicFile::Discard() {
     CloseHandle(handle_);
     handle_ = nullptr;
   }
+  open_ = false;
+  prepared_ = false;
   RemoveTemporary();
 }
 
@@ -216,34 +298,71 @@ bool RemoveFile(const std::filesystem::path& path) { return DeleteFileW(path.c_s
 
 #else
 
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+// Locks the whole of the open file `fd` for writing, without waiting.
+// Returns false when another holds a lock on it, or when its file system
+// has no locks. The lock belongs to the open file (not to the process,
+// where the system offers that), so a second open in this process does not
+// share it, and it ends when the file is closed or its process ends.
+bool LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+#else
+  return ::fcntl(fd, F_SETLK, &whole) == 0;
+#endif
+}
+
+// Removes the abandoned temporary files of `folder`: a writer holds a lock
+// on its file until the file is moved into place, so a file that can be
+// locked is nobody's.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(std::string_view(entry->d_name))) continue;
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
+        now - file.st_mtime >= kAbandonedAfterSeconds && LockWhole(fd)) {
+      std::lock_guard lock(Registry().mu);
+      if (!Registry().Holds(entry->d_name)) ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { Discard(); }
+
 bool AtomicFile::Open(const std::filesystem::path& final_path) {
   // Follows links to the file they end in, which may not exist yet (writing
   // through a link that points nowhere creates its target).
-  target_ = final_path;
+  if (std::error_code reason = FollowLinks(final_path, target_)) {
+    Fail(reason);
+    return false;
+  }
   struct stat older {};
-  bool exists = false;
-  for (int links = 0;; ++links) {
-    if (::lstat(target_.c_str(), &older) != 0) {
-      if (errno == ENOENT) break;
-      Fail(LastError());  // a name too long, a path through a file, ...
-      return false;
-    }
-    if (!S_ISLNK(older.st_mode)) {
-      exists = true;
-      break;
-    }
-    std::error_code reason;
-    std::filesystem::path link = std::filesystem::read_symlink(target_, reason);
-    if (links == 40) reason = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    if (reason) {
-      Fail(reason);
-      return false;
-    }
-    target_ = target_.parent_path() / link;  // an absolute link replaces the whole
+  const bool exists = ::lstat(target_.c_str(), &older) == 0;
+  if (!exists && errno != ENOENT) {
+    Fail(LastError());  // a name too long, a path through a file, ...
+    return false;
   }
   if (exists) {
     if (S_ISDIR(older.st_mode)) {
       Fail(std::make_error_code(std::errc::is_a_directory));
+      return false;
+    }
+    if (!S_ISREG(older.st_mode)) {
+      Fail(EngineError::kNotRegularFile);
       return false;
     }
     // Writing in place would fail on a file without write permission; so
@@ -257,6 +376,7 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
       return false;
     }
   }
+  RemoveAbandonedTemporaries(FolderOf(target_));
   temp_path_ = TempPathBeside(target_);
   const mode_t mode = exists ? (older.st_mode & 07777) : 0666;
   int fd;
@@ -272,6 +392,7 @@ bool AtomicFile::Open(const std::filesystem::path& final_path) {
   }
   fd_ = fd;
   open_ = true;
+  LockWhole(fd);  // where the file system has no locks, the age alone protects it
   if (exists) {
     // The older file's owner where the system allows it, and its
     // permission bits whatever the umask.
@@ -295,13 +416,22 @@ std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote
   return {};
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Prepare() {
+  // The file stays open, and so locked, until it is moved into place.
   if (FlushBuffer() && ::fsync(fd_) != 0) Fail(LastError());
-  if (fd_ >= 0) {
-    if (::close(fd_) != 0 && !error_) Fail(LastError());
-    fd_ = -1;
+  open_ = false;
+  if (error_) {
+    Discard();
+    return false;
   }
-  if (!error_) {
+  prepared_ = true;
+  return true;
+}
+
+bool AtomicFile::Publish() {
+  if (!prepared_) return false;
+  prepared_ = false;
+  {
     std::lock_guard lock(Registry().mu);
     if (::rename(temp_path_.c_str(), target_.c_str()) == 0) {
       Registry().Forget(temp_path_);
@@ -314,10 +444,11 @@ bool AtomicFile::Commit() {
     return false;
   }
   temp_path_.clear();
+  ::close(fd_);  // the data is on the disk already
+  fd_ = -1;
   // The move itself is on the disk once the folder is. A folder that cannot
   // be flushed leaves the complete new file in place; that is not a failure.
-  const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -330,6 +461,8 @@ void AtomicFile::Discard() {
     ::close(fd_);
     fd_ = -1;
   }
+  open_ = false;
+  prepared_ = false;
   RemoveTemporary();
 }
 

@@ -18,10 +18,22 @@ namespace nolvar {
 //
 // Replacing keeps what writing the file in place would keep: a read-only
 // older file is not replaced, a symbolic link stays a link and its target
-// is replaced, and the older file's permission bits (POSIX) stay.
+// is replaced, and the older file's permission bits (POSIX) stay. Only a
+// regular file is ever replaced: a folder, device, FIFO or socket under the
+// final name (or at the end of its links) is refused, so that no output
+// turns a device such as /dev/null into a file.
+//
+// Several files that must change together (a table and its report) are
+// each Prepare()d, which leaves them complete on the disk under their
+// temporary names, and then each Publish()ed, which only moves them.
+//
+// A process killed without a chance to clean up leaves its temporary file
+// behind; Open() removes those of the folder it writes in once no process
+// holds them (POSIX: a lock on the file; Windows: the file open without
+// sharing) and they have not been written for a minute.
 //
 // Every failure keeps the system's reason, error(). Destroying an
-// AtomicFile without a successful Commit() removes its temporary file.
+// AtomicFile without a successful Publish() removes its temporary file.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -31,9 +43,10 @@ class AtomicFile {
 
   // Creates the temporary file for `final_path`. Returns false when it
   // cannot be created, or when the file that `final_path` names is a
-  // folder, a read-only file (no write permission bit, or the Windows
-  // read-only attribute), one this process may not write, or (Windows) one
-  // that another program holds open.
+  // folder, not a regular file (kNotRegularFile), a read-only file (no
+  // write permission bit, or the Windows read-only attribute), one this
+  // process may not write, or (Windows) one that another program holds
+  // open.
   // REQUIRES: Open() not called before.
   bool Open(const std::filesystem::path& final_path);
 
@@ -47,12 +60,27 @@ class AtomicFile {
   // while there was none.
   const std::error_code& error() const { return error_; }
 
-  // Writes out what is buffered, flushes the file to the disk, closes it,
-  // moves it over the final file and flushes the folder. Returns false (and
-  // removes the temporary file) when anything failed; the older file then
-  // stays as it was.
+  // Prepare() and then Publish(): returns false (and removes the temporary
+  // file) when anything failed; the older file then stays as it was.
   // REQUIRES: Open() succeeded.
-  bool Commit();
+  bool Commit() { return Prepare() && Publish(); }
+
+  // Writes out what is buffered and flushes the file to the disk under its
+  // temporary name. Returns false (and removes the temporary file) when
+  // anything failed.
+  // REQUIRES: Open() succeeded; Prepare() not called before.
+  bool Prepare();
+
+  // Moves the prepared file over the final file and flushes the folder.
+  // Returns false (and removes the temporary file) when the move failed;
+  // the older file then stays as it was.
+  // REQUIRES: Prepare() succeeded.
+  bool Publish();
+
+  // The file that a successful Publish() replaces: the final path with its
+  // links followed.
+  // REQUIRES: Open() was called.
+  const std::filesystem::path& target() const { return target_; }
 
   // Removes the temporary file of every AtomicFile of the process that has
   // not been committed, and from then on blocks any AtomicFile that would
@@ -75,6 +103,7 @@ class AtomicFile {
   std::string buffer_;
   std::error_code error_;
   bool open_ = false;
+  bool prepared_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

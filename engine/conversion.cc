@@ -73,9 +73,13 @@ double NameStamp(const std::filesystem::path& name) {
   return StampOfBytes(NameBytes(name, scratch));
 }
 
+std::filesystem::path TableFolder(const std::filesystem::path& data_folder) {
+  return JoinName(data_folder, kTableFolder);
+}
+
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,
                                 const std::filesystem::path& out_name) {
-  std::filesystem::path path = JoinName(JoinName(data_folder, kTableFolder), out_name);
+  std::filesystem::path path = JoinName(TableFolder(data_folder), out_name);
   path += ".csv";
   return path;
 }
@@ -120,10 +124,17 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
   const std::filesystem::path out_path = TablePath(request.DataFolder, request.OutName);
   std::error_code ec;
   // Only ConvFile itself is made; a folder inside the output name must exist.
-  std::filesystem::create_directory(JoinName(request.DataFolder, kTableFolder), ec);
+  std::filesystem::create_directory(TableFolder(request.DataFolder), ec);
   TableFile table;
   if (!table.Open(out_path))
     return Fail(sink, "出力ファイルを作成できません！", out_path, table.error());
+  const std::vector<RunCompanion>& companions = options.companions;
+  std::vector<AtomicFile> companion_files(companions.size());
+  for (std::size_t i = 0; i < companions.size(); ++i) {
+    if (!companion_files[i].Open(companions[i].path)) {
+      return Fail(sink, companions[i].failure, companions[i].path, companion_files[i].error());
+    }
+  }
 
   const std::size_t n = request.FileNames.size();
   const std::string total = std::to_string(n);
@@ -136,18 +147,35 @@ RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
     sink.SetStatus(status);
     sink.SetProgress(static_cast<float>((static_cast<double>(k) * 100) / static_cast<double>(n)));
   };
-  RunState state;
-  std::vector<EntryReport> fates(options.report != nullptr ? n : 0);
+  RunReport report;
+  const bool reporting = options.report != nullptr || !companions.empty();
+  report.entries.resize(reporting ? n : 0);
   if (!ConvertEntries(request.DataFolder, request.FileNames, start, end, freq, options.parallel,
-                      table, state, options.report != nullptr ? &fates : nullptr, show_entry)) {
+                      table, report.state, reporting ? &report.entries : nullptr, show_entry)) {
     return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
   }
 
   sink.SetProgress(100);
   sink.SetEntry(n, n);
   sink.SetStatus(total + "/" + total + " 処理完了");
-  if (!table.Commit()) return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
-  if (options.report != nullptr) *options.report = {std::move(fates), std::move(state)};
+  // Every file complete on the disk first, then the moves: a failure before
+  // the moves replaces nothing.
+  for (std::size_t i = 0; i < companions.size(); ++i) {
+    companion_files[i].Write(companions[i].contents(request.FileNames, report));
+    if (!companion_files[i].Prepare()) {
+      return Fail(sink, companions[i].failure, companions[i].path, companion_files[i].error());
+    }
+  }
+  if (!table.Prepare())
+    return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
+  for (std::size_t i = 0; i < companions.size(); ++i) {
+    if (!companion_files[i].Publish()) {
+      return Fail(sink, companions[i].failure, companions[i].path, companion_files[i].error());
+    }
+  }
+  if (!table.Publish())
+    return Fail(sink, "出力ファイルに書き込めません！", out_path, table.error());
+  if (options.report != nullptr) *options.report = std::move(report);
   sink.SetConvertEnabled(true);
   sink.ShowMessage("完了しました！", kFileTitle);
   sink.SetProgress(0);

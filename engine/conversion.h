@@ -59,6 +59,20 @@ struct RunReport {
   RunState state;
 };
 
+// A file that a run writes besides its table (a report, a parameter file).
+// It is created with the table, before any entry is read, so that a file
+// that cannot be written stops the run before it starts; it is written once
+// the table is complete, and the run then moves every one of its files into
+// place, or none when any of them fails.
+struct RunCompanion {
+  std::filesystem::path path;
+  std::string failure;  // the message when it cannot be written: "報告ファイルを書き込めません！"
+  // Its bytes, given the entries of the run and what became of them.
+  std::function<std::string(const std::vector<std::filesystem::path>& names,
+                            const RunReport& report)>
+      contents;
+};
+
 struct RunOptions {
   // How many measurement files are read at once (see ReadParallelism);
   // never more than one reader per file read, nor than 64. The result never
@@ -66,6 +80,8 @@ struct RunOptions {
   ReadParallelism parallel;
   // Filled by a run that writes its table, when given.
   RunReport* report = nullptr;
+  // Written and moved into place with the table.
+  std::vector<RunCompanion> companions;
 };
 
 enum class RunOutcome {
@@ -77,8 +93,9 @@ enum class RunOutcome {
 // Runs the whole conversion on the calling thread and returns when the
 // closing message has been closed. The table goes to
 // DataFolder/ConvFile/<OutName>.csv and replaces an older table only when
-// it is complete. An exception (no memory) leaves it with the temporary
-// table removed and the older table as it was.
+// it is complete, and only together with the run's companions. An
+// exception (no memory) leaves it with the temporary files removed and the
+// older files as they were.
 RunOutcome RunConversion(const ConvertRequest& request, ProgressSink& sink,
                          const RunOptions& options = {});
 
@@ -110,6 +127,9 @@ NameStep StepOfName(const std::filesystem::path& name, double start, double end)
 // The time stamp a run reads from a name: the leading number of the part
 // before the first ".".
 double NameStamp(const std::filesystem::path& name);
+
+// The folder a run makes for its table: data_folder/ConvFile.
+std::filesystem::path TableFolder(const std::filesystem::path& data_folder);
 
 // Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
 std::filesystem::path TablePath(const std::filesystem::path& data_folder,

@@ -6,6 +6,14 @@
 
 namespace nolvar {
 
+// Reasons of the engine's own, for failures that are no system call's.
+enum class EngineError {
+  // An output's name is a device, FIFO or socket, which is never replaced.
+  kNotRegularFile = 1,
+};
+
+std::error_code make_error_code(EngineError e);
+
 // The reason as UTF-8 text for a message, without a final line break: the
 // C library's text on POSIX systems ("No space left on device"), the
 // system's own in its language on Windows. Empty for an empty reason.
@@ -17,3 +25,6 @@ std::string ErrorText(const std::error_code& reason);
 bool HeldByAnotherProgram(const std::error_code& reason);
 
 }  // namespace nolvar
+
+template <>
+struct std::is_error_code_enum<nolvar::EngineError> : std::true_type {};

@@ -19,23 +19,24 @@ constexpr std::size_t kMaxLine = 1 << 20;
 
 }  // namespace
 
-bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::error_code& reason) {
-  AtomicFile file;
-  if (!file.Open(path)) {
-    reason = file.error();
-    return false;
-  }
-  auto line = [&](const std::string& text) {
-    file.Write(text);
-    file.Write("\r\n");
-  };
+std::string ParamFileText(ParamView& view) {
+  std::string text;
+  auto line = [&](const std::string& value) { text.append(value).append("\r\n"); };
   line(view.GetDrive());
   line(view.GetFolder());
   line(view.GetTimeText(0) + "," + view.GetTimeText(1));
   for (int i = 0; i < kFreqSlots; ++i) line(view.GetFreqText(i));
-  const bool written = file.Commit();
+  return text;
+}
+
+bool WriteParamFile(const std::filesystem::path& path, ParamView& view, std::error_code& reason) {
+  AtomicFile file;
+  if (file.Open(path)) {
+    file.Write(ParamFileText(view));
+    file.Commit();
+  }
   reason = file.error();
-  return written;
+  return !reason;
 }
 
 bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {

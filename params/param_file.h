@@ -4,11 +4,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "params/param_view.h"
 
 namespace nolvar {
+
+// The bytes of a parameter file holding the view's values.
+std::string ParamFileText(ParamView& view);
 
 // Writes the view's values to `path`. The file is written under a
 // temporary name beside `path` and moved over it only when complete (see

@@ -4,10 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/error_text.h"
 #include "tests/support/temp_folder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace nolvar {
 namespace {
@@ -109,6 +121,94 @@ TEST(AtomicFile, ALinkStaysALinkAndItsTargetIsReplaced) {
     EXPECT_EQ(ReadAll(dir.path() / c.target), "newer");
     EXPECT_EQ(Entries(dir.path() / "real"), 1u);  // no temporary file beside the target
   }
+}
+
+// Only a regular file is replaced by a move: a device, FIFO or socket under
+// the name, or at the end of its links, is refused and stays what it was
+// (as root, moving a file over /dev/null would make it a file).
+TEST(AtomicFile, ADeviceFifoOrSocketIsNeverReplaced) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.csv").c_str(), 0666), 0);
+  fs::create_symlink(dir.path() / "fifo.csv", dir.path() / "link-to-fifo.csv");
+  fs::create_symlink("/dev/null", dir.path() / "link-to-null.csv");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir.path() / "socket.csv").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::string> names = {"fifo.csv", "link-to-fifo.csv", "link-to-null.csv",
+                                    "socket.csv"};
+  // A copy of /dev/null where the system lets us make one (root).
+  const bool device =
+      ::mknod((dir.path() / "null.csv").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (device) names.push_back("null.csv");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::error_code reason;
+    EXPECT_FALSE(Replace(dir.path() / name, "newer", &reason));
+    EXPECT_EQ(reason, EngineError::kNotRegularFile) << reason.message();
+  }
+  EXPECT_EQ(fs::status(dir.path() / "fifo.csv").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status(dir.path() / "socket.csv").type(), fs::file_type::socket);
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  if (device) {
+    EXPECT_EQ(fs::status(dir.path() / "null.csv").type(), fs::file_type::character);
+  }
+  EXPECT_EQ(Entries(dir.path()), names.size());  // no temporary file left
+  ::close(sock);
+}
+
+// A temporary file that a killed process left behind is removed by the next
+// file written in its folder, once nobody holds it and it has not changed
+// for a minute; one that a live writer holds, or that is recent, stays.
+TEST(AtomicFile, AbandonedTemporaryFilesAreRemoved) {
+  TempFolder dir;
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  auto temporary = [&](const std::string& name, bool old) {
+    const fs::path path = dir.Write(name, "rows");
+    if (old) fs::last_write_time(path, long_ago);
+    return path;
+  };
+  const fs::path abandoned = temporary(".nolvar-0123456789abcdef.tmp", true);
+  const fs::path recent = temporary(".nolvar-00000000000000ff.tmp", false);
+  const fs::path held = temporary(".nolvar-fedcba9876543210.tmp", true);
+  const fs::path other = temporary(".nolvar-notours.tmp", true);
+  const int fd = ::open(held.c_str(), O_RDWR);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &whole), 0);  // as a live writer holds its file
+
+  ASSERT_TRUE(Replace(dir.path() / "t.csv", "table"));
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  ::close(fd);
+}
+
+// The files of one change are all prepared before any is moved: a failure
+// while preparing leaves every older file as it was.
+TEST(AtomicFile, PreparedFilesMoveOnlyWhenPublished) {
+  TempFolder dir;
+  const fs::path a = dir.Write("a.csv", "older a");
+  const fs::path b = dir.Write("b.csv", "older b");
+  AtomicFile file_a, file_b;
+  ASSERT_TRUE(file_a.Open(a));
+  ASSERT_TRUE(file_b.Open(b));
+  file_a.Write("newer a");
+  file_b.Write("newer b");
+  ASSERT_TRUE(file_a.Prepare());
+  ASSERT_TRUE(file_b.Prepare());
+  EXPECT_EQ(ReadAll(a), "older a");
+  EXPECT_EQ(ReadAll(b), "older b");
+  ASSERT_TRUE(file_a.Publish());
+  ASSERT_TRUE(file_b.Publish());
+  EXPECT_EQ(ReadAll(a), "newer a");
+  EXPECT_EQ(ReadAll(b), "newer b");
+  EXPECT_EQ(Entries(dir.path()), 2u);
 }
 
 TEST(AtomicFile, TheOlderFilesPermissionBitsStay) {

@@ -1,10 +1,14 @@
-// Times the rounds of nolvar-convert --follow on a large folder: the first
-// round after the run, a round that finds nothing new, and one that adds a
-// file's row (the table copied with the row, flushed and moved into place). The folder's table is
-// made first by a full run; the file added is removed at the end. Usage: follow_round_bench FOLDER
-// (W-C: 100,000 files, so 100,000 rows)
+// Times the rounds of nolvar-convert --follow on a large folder: rounds
+// that find nothing new (each looks again at every file taken, or at the
+// latest of them when that is slow for the interval), and one that adds a
+// file's row (the table checked and copied with the row, flushed and moved
+// into place). The folder's table is made first by a full run; the file
+// added is removed at the end.
+// Usage: follow_round_bench FOLDER [INTERVAL_SECONDS]
+// (W-C: 100,000 files, so 100,000 rows; the interval defaults to 10 s)
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/conversion.h"
@@ -34,10 +38,11 @@ double Seconds(F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: follow_round_bench FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: follow_round_bench FOLDER [INTERVAL_SECONDS]\n");
     return 2;
   }
+  const double interval = argc == 3 ? std::atof(argv[2]) : 10.0;
   nolvar::ConvertRequest request;
   request.StartText = nolvar::kDefaultStartText;
   request.EndText = nolvar::kDefaultEndText;
@@ -55,28 +60,27 @@ int main(int argc, char** argv) {
   nolvar::RunReport report;
   nolvar::RunOptions options;
   options.report = &report;
+  nolvar::TableFollower follower(request, {}, {}, interval);
   if (nolvar::RunConversion(request, sink, options) != nolvar::RunOutcome::kDone) return 1;
+  follower.Start(report);
   const std::filesystem::path last = request.DataFolder / request.FileNames.back();
   const std::filesystem::path added = request.DataFolder / "20991231235959.csv";
-  nolvar::TableFollower follower(request, report, {});
 
   nolvar::TableFollower::Round round;
-  // The first round looks again at every file of the run (one still being
-  // written would have changed); later rounds only at the new ones.
-  const double first = Seconds([&] { round = follower.Next(); });
-  const double idle = Seconds([&] { round = follower.Next(); });
+  double idle[5];
+  for (double& seconds : idle) seconds = Seconds([&] { round = follower.Next(); });
   std::filesystem::copy_file(last, added, std::filesystem::copy_options::overwrite_existing);
   follower.Next();                                                  // sees the new file
   const double adding = Seconds([&] { round = follower.Next(); });  // takes it
   std::filesystem::remove(added);
   std::filesystem::remove(nolvar::TablePath(request.DataFolder, request.OutName));
-  if (round.added != 1) {
-    std::fprintf(stderr, "the round added %d rows\n", round.added);
+  if (round.added != 1 || round.failure) {
+    std::fprintf(stderr, "the round added %d rows: %s\n", round.added,
+                 round.failure.message().c_str());
     return 1;
   }
-  std::printf(
-      "follow rounds on %d rows: first after the run %.3f s, nothing new %.3f s, "
-      "one file added %.3f s\n",
-      round.rows, first, idle, adding);
+  std::printf("follow rounds on %d rows (interval %g s): nothing new", round.rows, interval);
+  for (double seconds : idle) std::printf(" %.3f", seconds);
+  std::printf(" s; one file added %.3f s\n", adding);
   return 0;
 }

@@ -2,6 +2,7 @@
 import os
 import re
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -239,6 +240,110 @@ class Report(unittest.TestCase):
                       err)
 
 
+class Outputs(unittest.TestCase):
+    """A run writes its table and companions together, or nothing; and only regular files."""
+
+    def setUp(self):
+        self.d = sample_folder()
+        code, _, err = run("--folder", self.d.path)  # an older table, to be kept
+        self.assertEqual(code, 0, err)
+        self.older = self.d.table()
+        self.out = tempfile.TemporaryDirectory()
+        self.table = os.path.join(self.d.path, "ConvFile", "ConvFile110708100149.csv")
+
+    def assert_nothing_changed(self, err):
+        self.assertNotIn("完了しました", err)
+        self.assertEqual(self.d.table(), self.older)
+        self.assertEqual(self.d.conv_entries(), ["ConvFile110708100149.csv"])
+
+    def test_two_outputs_that_are_one_file_are_refused(self):
+        conv = os.path.join(self.d.path, "ConvFile")
+        os.symlink(self.table, os.path.join(self.out.name, "link.csv"))
+        os.link(self.table, os.path.join(self.out.name, "hard.csv"))
+        shared = os.path.join(self.out.name, "shared.txt")
+        cases = [  # (options, the two names the message gives)
+            (["--report", self.table], ("表", "--report")),
+            (["--report", os.path.join(conv, "..", "ConvFile", "ConvFile110708100149.csv")],
+             ("表", "--report")),
+            (["--report", os.path.join(self.out.name, "link.csv")], ("表", "--report")),
+            (["--report", os.path.join(self.out.name, "hard.csv")], ("表", "--report")),
+            (["--save-params", self.table], ("表", "--save-params")),
+            (["--out", "new", "--report", os.path.join(conv, "new.csv")], ("表", "--report")),
+            (["--report", shared, "--save-params", os.path.join(self.out.name, ".", "shared.txt")],
+             ("--report", "--save-params")),
+        ]
+        for args, (first, second) in cases:
+            with self.subTest(args=args):
+                code, out, err = run("--folder", self.d.path, *args)
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertRegex(err, "出力ファイルが重なっています！ %s \\(.*\\) と %s \\(.*\\) は同じファイルです"
+                                 % (re.escape(first), re.escape(second)))
+                self.assert_nothing_changed(err)
+                self.assertFalse(os.path.exists(shared))
+
+    def test_devices_fifos_and_sockets_are_never_replaced(self):
+        fifo = os.path.join(self.out.name, "fifo")
+        os.mkfifo(fifo)
+        cases = [["--report", fifo], ["--save-params", fifo]]
+        # A copy of /dev/null, where the system lets us make one (root); never
+        # the system's own, which a build with this fault would turn into a file.
+        device = os.path.join(self.out.name, "null")
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            device = None
+        if device:
+            os.symlink(device, os.path.join(self.out.name, "null-link"))
+            os.symlink(device, os.path.join(self.d.path, "ConvFile", "null.csv"))
+            cases += [["--report", device], ["--report", os.path.join(self.out.name, "null-link")],
+                      ["--save-params", os.path.join(self.out.name, "null-link")], ["--out", "null"]]
+        for args in cases:
+            with self.subTest(args=args):
+                code, out, err = run("--folder", self.d.path, *args)
+                self.assertEqual((code, out), (1, ""), err)
+                self.assertIn("通常のファイルではありません", err)
+                self.assertNotIn("完了しました", err)
+                self.assertEqual(self.d.table(), self.older)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        if device:
+            self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode))
+        self.assertEqual(sorted(os.listdir(self.out.name)), ["fifo"] + (["null", "null-link"] if device else []))
+
+    def test_an_output_that_cannot_be_written_changes_nothing(self):
+        read_only = os.path.join(self.out.name, "read-only.txt")
+        with open(read_only, "wb") as f:
+            f.write(b"kept")
+        os.chmod(read_only, 0o444)
+        report = os.path.join(self.out.name, "report.csv")
+        cases = [
+            (["--report", os.path.join(self.out.name, "missing", "r.csv")], "報告ファイルを書き込めません！"),
+            (["--report", read_only], "報告ファイルを書き込めません！"),
+            (["--report", report, "--save-params", read_only], "パラメタファイルを格納できません！"),
+            (["--save-params", os.path.join(self.out.name, "missing", "p.txt")],
+             "パラメタファイルを格納できません！"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = run("--folder", self.d.path, "--freq=1952010", *args)
+                self.assertEqual((code, out), (1, ""), err)
+                self.assertIn(message, err)
+                self.assert_nothing_changed(err)
+                self.assertFalse(os.path.exists(report))
+        with open(read_only, "rb") as f:
+            self.assertEqual(f.read(), b"kept")
+
+    def test_a_temporary_file_left_by_a_killed_run_is_removed(self):
+        conv = os.path.join(self.d.path, "ConvFile")
+        left = os.path.join(conv, ".nolvar-0123456789abcdef.tmp")
+        with open(left, "wb") as f:
+            f.write(b"half a table")
+        two_minutes_ago = time.time() - 120
+        os.utime(left, (two_minutes_ago, two_minutes_ago))
+        code, _, err = run("--folder", self.d.path)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.d.conv_entries(), ["ConvFile110708100149.csv"])
+
+
 class Follow(unittest.TestCase):
     """--follow: after every round the table is what a full run over the files taken writes."""
 
@@ -347,12 +452,75 @@ class Follow(unittest.TestCase):
         time.sleep(1)
         self.add(d, 1)
         time.sleep(1)
+        os.remove(os.path.join(d.path, "20110708100100.csv"))  # gone: the table is made anew
+        time.sleep(1)
         proc.send_signal(signal.SIGINT)
         code, text = terminal_text(proc, master)
         self.assertEqual(code, 0)
         self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+0 行 \(計 1 行\)\r\n")
         self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+1 行 \(計 2 行\)\r\n")
+        self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d 作り直し: 1 行\r\n")
         self.assertTrue(text.endswith("nolvar-convert: 追跡を終えました\r\n"), text[-300:])
+
+    def test_the_report_describes_the_table_after_every_round(self):
+        d = Folder({})
+        for minute in (0, 10):
+            self.add(d, minute)
+        out = tempfile.TemporaryDirectory()
+        report, full_report = os.path.join(out.name, "r.csv"), os.path.join(out.name, "full.csv")
+
+        def full_run_report():
+            code, _, err = run("--folder", d.path, "--out", "full", "--report", full_report)
+            assert code == 0, err
+            with open(full_report, "rb") as f:
+                return f.read()
+
+        def wait_for_report(expected):
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                with open(report, "rb") as f:
+                    if f.read() == expected:
+                        return
+                time.sleep(0.05)
+            self.fail("the report never described the table; stderr:\n" + self.stderr())
+
+        self.start(d, "--report", report)
+        self.add(d, 20)  # rows added
+        wait_for_report(full_run_report())
+        self.add(d, 5)   # a late file: the table is made anew
+        wait_for_report(full_run_report())
+        self.wait_for(d, self.full_run(d))
+
+    def test_a_stop_during_the_first_run_is_an_interruption(self):
+        # The first run must take long enough to be stopped: a share that
+        # answers every request after 300 ms.
+        fs = os.path.join(os.path.dirname(TOOL), "..", "bench", "latency_fs")
+        if not os.path.exists(fs) or not os.path.exists("/dev/fuse"):
+            self.skipTest("no latency_fs or no /dev/fuse here")
+        d = Folder({})
+        for minute in range(10):
+            self.add(d, minute)
+        point = tempfile.mkdtemp()
+        mounted = subprocess.run([fs, "--delay-ms", "300", d.path, point], capture_output=True, text=True)
+        if mounted.returncode == 3:
+            os.rmdir(point)
+            self.skipTest("FUSE cannot be mounted here: " + mounted.stderr.strip())
+        self.assertEqual(mounted.returncode, 0, mounted.stderr)
+        try:
+            proc = subprocess.Popen([TOOL, "--folder", point, "--follow", "--jobs", "1", "--io-depth", "1"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            time.sleep(6)  # listed (a look per entry: 3 s), and reading the first files
+            proc.send_signal(signal.SIGINT)
+            out, err = proc.communicate(timeout=60)
+            self.assertEqual((proc.returncode, out), (130, b""), err.decode())
+            self.assertTrue(err.decode().endswith("nolvar-convert: 中断しました！\n"), err.decode())
+        finally:
+            for _ in range(10):
+                if subprocess.run(["fusermount3", "-u", point], capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.3)
+            os.rmdir(point)
+        self.assertEqual(d.conv_entries(), [])  # no table, no temporary file
 
     def test_stopping_at_any_moment_leaves_a_complete_table(self):
         for sig in (signal.SIGINT, signal.SIGTERM):

@@ -130,7 +130,6 @@ TEST(AtomicFile, ADeviceFifoOrSocketIsNeverReplaced) {
   TempFolder dir;
   ASSERT_EQ(::mkfifo((dir.path() / "fifo.csv").c_str(), 0666), 0);
   fs::create_symlink(dir.path() / "fifo.csv", dir.path() / "link-to-fifo.csv");
-  fs::create_symlink("/dev/null", dir.path() / "link-to-null.csv");
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -138,12 +137,15 @@ TEST(AtomicFile, ADeviceFifoOrSocketIsNeverReplaced) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  std::vector<std::string> names = {"fifo.csv", "link-to-fifo.csv", "link-to-null.csv",
-                                    "socket.csv"};
-  // A copy of /dev/null where the system lets us make one (root).
+  std::vector<std::string> names = {"fifo.csv", "link-to-fifo.csv", "socket.csv"};
+  // A copy of /dev/null, where the system lets us make one (root); never
+  // the system's own, which a build with this fault would turn into a file.
   const bool device =
       ::mknod((dir.path() / "null.csv").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  if (device) names.push_back("null.csv");
+  if (device) {
+    fs::create_symlink(dir.path() / "null.csv", dir.path() / "link-to-null.csv");
+    names.insert(names.end(), {"null.csv", "link-to-null.csv"});
+  }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::error_code reason;
@@ -152,7 +154,6 @@ TEST(AtomicFile, ADeviceFifoOrSocketIsNeverReplaced) {
   }
   EXPECT_EQ(fs::status(dir.path() / "fifo.csv").type(), fs::file_type::fifo);
   EXPECT_EQ(fs::status(dir.path() / "socket.csv").type(), fs::file_type::socket);
-  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
   if (device) {
     EXPECT_EQ(fs::status(dir.path() / "null.csv").type(), fs::file_type::character);
   }

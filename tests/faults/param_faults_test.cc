@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "engine/error_text.h"
 #include "params/app_folder.h"
 #include "params/param_file.h"
 #include "tests/faults/fault_support.h"
@@ -283,6 +285,26 @@ TEST(ParamFaults, AReadOnlyParameterFileIsNotReplaced) {
       << r.err;
   EXPECT_EQ(ReadAll(path), Lines(1, 23));
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"params.txt"});
+}
+
+// A parameter or resume file whose name leads to a device is never
+// replaced by a file: the window's parameter buttons and its resume file
+// write through the same routine. (A copy of /dev/null, never the system's
+// own: a build with this fault would turn that into a file.)
+TEST(ParamFaults, AParameterFileThatIsADeviceIsNotReplaced) {
+  TempFolder dir;
+  const Path device = dir.path() / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device can be made here (mknod needs root)";
+  }
+  const Path path = dir.path() / "params.txt";
+  std::filesystem::create_symlink(device, path);
+  FakeParamView view;
+  std::error_code reason;
+  EXPECT_FALSE(WriteParamFile(path, view, reason));
+  EXPECT_EQ(reason, EngineError::kNotRegularFile) << reason.message();
+  EXPECT_EQ(std::filesystem::status(device).type(), std::filesystem::file_type::character);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"null", "params.txt"}));
 }
 
 }  // namespace

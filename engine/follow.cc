@@ -178,7 +178,7 @@ TableFollower::Round TableFollower::Next() {
 
   // A recording is taken once it looks as it did at the round before; the
   // first that does not holds back itself and every one after it.
-  std::unordered_map<std::string, const FileLook*> taken_looks;
+  std::unordered_map<std::filesystem::path::string_type, const FileLook*> taken_looks;
   if (late) {
     for (const Taken& t : taken_) taken_looks.emplace(t.name.native(), &t.look);
   }

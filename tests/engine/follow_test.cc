@@ -199,9 +199,12 @@ TEST_F(FollowTest, ASameSizeEditOfTheTableMakesTheNextRoundAFullRun) {
   WriteBytes(table, bytes);
   std::filesystem::last_write_time(table, written);
   Add(1);
-  follower->Next();
-  const TableFollower::Round round = follower->Next();
-  EXPECT_EQ(round.rebuild, TableFollower::Rebuild::kChangedTable);
+  // Found by the time where it was not restored exactly (Windows), else by
+  // the contents once the new row is to be added.
+  const TableFollower::Round seen = follower->Next();
+  const TableFollower::Round taken = follower->Next();
+  EXPECT_TRUE(seen.rebuild == TableFollower::Rebuild::kChangedTable ||
+              taken.rebuild == TableFollower::Rebuild::kChangedTable);
   EXPECT_EQ(Table(), FullRun());
 }
 

@@ -46,6 +46,17 @@ TEST(Replace, AReadOnlyOlderFileIsNotReplaced) {
   EXPECT_EQ(ReadAll(path), "older");
 }
 
+// A device name is never replaced by a file: "NUL" is the system's null
+// device, as /dev/null is elsewhere, and so is a pipe.
+TEST(Replace, ADeviceIsNotReplaced) {
+  for (const wchar_t* device : {L"NUL", L"\\\\.\\NUL"}) {
+    SCOPED_TRACE(std::filesystem::path(device).string());
+    std::error_code reason;
+    EXPECT_FALSE(Replace(device, reason));
+    EXPECT_TRUE(reason) << "replaced";
+  }
+}
+
 // Another program (here this test, while the converter is a process of its
 // own) holds the older file open without sharing, as a spreadsheet does.
 TEST(Replace, AFileHeldOpenElsewhereIsNotReplaced) {

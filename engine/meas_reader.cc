@@ -28,6 +28,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   InputFile file;
   if (!file.Open(path)) {
     r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+    r.error = file.error();
     return r;
   }
 
@@ -42,6 +43,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   bool in_data = false;
   // Why the reading ends, when it ends at a line it cannot take.
   ReadEnd bad_line = ReadEnd::kValue;
+  std::uint64_t lone_lf_line = 0;  // the first line before the data that holds an LF
   while (lines.Next()) {
     std::string_view line = lines.text();
     if (in_data) {
@@ -53,8 +55,11 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       // field is needed only when a slot matches.
       if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
         std::string_view f0;
-        std::optional<std::int32_t> parsed;
-        if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
+        if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) {
+          bad_line = ReadEnd::kFarComma;
+          break;
+        }
+        std::optional<std::int32_t> parsed = ParseInt32(f0);
         if (!parsed) {
           bad_line = ReadEnd::kBadFrequency;
           break;
@@ -79,24 +84,34 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       r.data[slot] = *value;
       next = slot + 1;
       r.found = true;
-    } else if (line.starts_with("Write")) {
-      Get_Items(line, fields);
-      for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
-      r.has_write = true;
-    } else if (line.starts_with("[DATA")) {
-      if (!lines.Next()) {  // the heading line is dropped
-        if (!lines.failed()) r.end = ReadEnd::kEndAfterDataLine;
-        break;
+    } else {
+      if (lone_lf_line == 0 && line.find('\n') != std::string_view::npos) {
+        lone_lf_line = lines.line_number();
       }
-      in_data = true;
+      if (line.starts_with("Write")) {
+        Get_Items(line, fields);
+        for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
+        r.has_write = true;
+      } else if (line.starts_with("[DATA")) {
+        if (!lines.Next()) {  // the heading line is dropped
+          if (!lines.failed()) r.end = ReadEnd::kEndAfterDataLine;
+          break;
+        }
+        in_data = true;
+      }
     }
   }
-  if (!r.found) {
-    if (lines.failed()) {
-      r.end = ReadEnd::kReadError;
-    } else if (bad_line != ReadEnd::kValue) {
-      r.end = bad_line;
-      r.line = static_cast<std::uint32_t>(lines.line_number());
+  if (bad_line != ReadEnd::kValue) {
+    r.end = bad_line;
+    r.line = static_cast<std::uint32_t>(lines.line_number());
+  } else if (lines.failed()) {
+    r.end = ReadEnd::kReadError;
+    r.line = static_cast<std::uint32_t>(lines.line_number() + 1);
+    r.error = lines.error();
+  } else if (!r.found) {
+    if (lone_lf_line != 0 && !in_data) {  // LF bytes hid the data section, or its lines
+      r.end = ReadEnd::kLoneLineFeeds;
+      r.line = static_cast<std::uint32_t>(lone_lf_line);
     } else if (r.end == ReadEnd::kValue) {
       r.end = in_data ? ReadEnd::kNoChosenFrequency : ReadEnd::kNoDataSection;
     }

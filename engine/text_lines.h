@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace nolvar {
@@ -48,6 +49,9 @@ class LineReader {
   // True when a read error of the source ended the input.
   bool failed() const { return failed_; }
 
+  // The read error's reason, when failed().
+  const std::error_code& error() const { return error_; }
+
  private:
   bool NextLine();
   // Moves the unread bytes to the front of the buffer.
@@ -71,6 +75,7 @@ class LineReader {
   std::size_t next_read_;
   bool eof_ = false;
   bool failed_ = false;    // a read error ended the input
+  std::error_code error_;  // why, when failed_
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow
   std::string_view text_;
   std::uint64_t length_ = 0;

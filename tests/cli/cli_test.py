@@ -23,9 +23,32 @@ def meas(write, first, count, value=lambda f: f / 1000.0):
     return b"\r\n".join(lines) + b"\r\n"
 
 
-def run(*args, cwd=None):
-    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+def run(*args, cwd=None, preexec_fn=None):
+    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120,
+                       preexec_fn=preexec_fn)
     return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+NOBODY = 65534
+
+
+def as_nobody():
+    """For preexec_fn: the tool runs as user and group 65534, for whom permission bits count."""
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def unprivileged(test):
+    """How `test` runs the tool so that permission bits stop it: as itself when it is not
+    root, else as user 65534 (skipping the test where the system refuses that)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        subprocess.run(["true"], preexec_fn=as_nobody, check=True)
+    except (OSError, subprocess.SubprocessError) as e:
+        test.skipTest("root here, and it cannot run the tool as user %d: %s" % (NOBODY, e))
+    return as_nobody
 
 
 class Folder:
@@ -207,7 +230,20 @@ class Report(unittest.TestCase):
              "20110708100400.csv,値なし,5行目: 選択周波数の値が空か数値でない"),
             ("20110708100500.csv", head + b"1952000,1,0\r\n1952100,1,0\r\n",
              "20110708100500.csv,値なし,選択周波数の行がない"),
-            ("20110708100600.csv", None, "20110708100600.csv,値なし,読み込みエラー"),
+            ("20110708100600.csv", None, "20110708100600.csv,値なし,1行目: 読み込みエラー: Input/output error"),
+            # The frequency is fine; the second comma lies beyond what a line can be split at.
+            ("20110708100610.csv", head + b"1952008," + b"1" * 40000 + b",0\r\n",
+             "20110708100610.csv,値なし,5行目: カンマが32767バイト目より後にあり行を分けられない"),
+            # The data section is there, but LF alone ends no line: the file is one line.
+            ("20110708100620.csv", head.replace(b"\r\n", b"\n") + b"1952008,1.5,0\n",
+             "20110708100620.csv,値なし,1行目: LF だけの行末は行の区切りにならない (行末は CR LF か CR)"),
+            # Names that are not UTF-8 are escaped in the UTF-8 report; so is a backslash.
+            ("20110708100630\udcff\udc80.csv", head + b"1952008,1.5,0\r\n",
+             "20110708100630\\xFF\\x80.csv,行を書き込み,"),
+            ("20110708100640\\x41.csv", head + b"1952008,1.5,0\r\n", "20110708100640\\\\x41.csv,行を書き込み,"),
+            # A row whose reading stopped early: the values after that line are blank.
+            ("20110708100650.csv", head + b"1952008,1.5,0\r\n1952009,x,0\r\n1952010,2,0\r\n",
+             "20110708100650.csv,行を書き込み,6行目: 選択周波数の値が空か数値でない"),
             ("20110708100700.xml", b"<xml/>", "20110708100700.xml,名前が測定ファイルでない,"),
             ("21001231235960.csv", head, "21001231235960.csv,時間範囲外,"),
             ("21010101000000.csv", head, "21010101000000.csv,読まず(変換は終了済み),"),
@@ -219,16 +255,28 @@ class Report(unittest.TestCase):
         code, _, err = run("--folder", d.path, "--report", report)
         self.assertEqual(code, 0, err)
         with open(report, "rb") as f:
-            text = f.read().decode("utf-8")
+            text = f.read().decode("utf-8")  # strict: every byte is UTF-8
         lines = ["\ufeffファイル名,結果,理由"] + [line for _, _, line in cases]
         self.assertEqual(text, "\r\n".join(lines) + "\r\n")
         self.assertTrue(err.endswith(
-            "nolvar-convert: 書き込んだ行 1、値のないファイル 6、読まなかった項目 5\n"), err)
+            "nolvar-convert: 書き込んだ行 4、値のないファイル 8、読まなかった項目 5\n"), err)
 
         # Without --report the summary says where to learn why.
         code, _, err = run("--folder", d.path)
-        self.assertIn("値のないファイル 6、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
+        self.assertIn("値のないファイル 8、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
                       err)
+
+    def test_a_file_that_cannot_be_opened_gets_the_systems_reason(self):
+        d = sample_folder()
+        os.chmod(d.path, 0o777)  # ConvFile is made by the user the tool runs as
+        os.chmod(os.path.join(d.path, "20110708100149.csv"), 0)
+        report = os.path.join(d.path, "report.csv")
+        code, _, err = run("--folder", d.path, "--report", report, preexec_fn=unprivileged(self))
+        self.assertEqual(code, 0, err)
+        with open(report, encoding="utf-8-sig") as f:
+            self.assertEqual(f.read().splitlines()[1:3], [
+                "20110708100149.csv,開けない,Permission denied",
+                "20110708100250.csv,行を書き込み,"])
 
     def test_a_report_that_cannot_be_written_fails_the_run(self):
         d = sample_folder()

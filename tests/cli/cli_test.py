@@ -474,6 +474,30 @@ class ParameterFiles(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(d.table("c").count(b"\r\n"), 4)  # both files, start 1 and the given end
 
+    def test_a_file_that_stops_the_reading_says_where_and_why(self):
+        d = sample_folder()
+        os.chmod(d.path, 0o755)
+        params = os.path.join(d.path, "p.txt")
+        head = b"/\r\n" + d.path.encode() + b"\r\n"
+        cases = [
+            (b"/" * 10_000_000, 1, "パラメタファイルを読めません！ %s: 1行目が長すぎます (1行は1 MiBまで)" % params),
+            (head + b"1,2\r\n" + b"5" * (2 << 20) + b"\r\n", 1,
+             "パラメタファイルを読めません！ %s: 4行目が長すぎます (1行は1 MiBまで)" % params),
+            (b"/\r\n", 2, "--folder (または --params) でフォルダを指定してください "
+                           "(パラメタファイル %s は1行で終わり、2行目のフォルダがありません)" % params),
+        ]
+        for data, code, message in cases:
+            with self.subTest(message=message):
+                with open(params, "wb") as f:
+                    f.write(data)
+                self.assertEqual(run("--params", params), (code, "", "nolvar-convert: %s\n" % message))
+        # A file that is there but cannot be opened.
+        with open(params, "wb") as f:
+            f.write(head)
+        os.chmod(params, 0)
+        self.assertEqual(run("--params", params, preexec_fn=unprivileged(self)),
+                         (1, "", "nolvar-convert: パラメタファイルを開けません！ %s: Permission denied\n" % params))
+
     def test_bad_drive_and_missing_file(self):
         d = sample_folder()
         params = os.path.join(d.path, "p.txt")

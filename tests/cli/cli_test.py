@@ -104,10 +104,14 @@ class Conversion(unittest.TestCase):
 
     def test_empty_and_dash_values_are_values(self):
         d = sample_folder()
-        code, out, _ = run("--folder", d.path, "--out=", "--start", "-5", "--freq=-1")
+        code, out, _ = run("--folder", d.path, "--out=", "--freq", "-1")
         self.assertEqual(code, 0)
         self.assertTrue(out.endswith("/ConvFile/.csv\n"))
         self.assertEqual(d.table(""), b"")  # -1 never matches a data line
+        # "-5" is the value of --start, refused as a time, not taken for an option.
+        code, out, err = run("--folder", d.path, "--start", "-5")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("--start の値「-5」は時刻ではありません", err)
 
     def test_parallel_and_sequential_tables_are_identical(self):
         files = {"2011070810%04d.csv" % i: meas(b"Write,2011,07,08,10,%02d,%02d" % (i // 60, i % 60),
@@ -137,7 +141,7 @@ class Refusals(unittest.TestCase):
 
     def test_refused_runs_touch_nothing(self):
         cases = [
-            (["--start", "2", "--end", "1"], "nolvar-convert: 時間が逆です！"),
+            (["--start", "20110708100300", "--end", "20110708100200"], "nolvar-convert: 時間が逆です！"),
             (["--freq=5,x"], "nolvar-convert: 周波数2番目の指定が数値でないか範囲外です！"),
             (["--freq=99999999999"], "周波数1番目"),
         ]
@@ -163,15 +167,74 @@ class Refusals(unittest.TestCase):
         self.assertEqual((got, out), (1, ""))
         self.assertEqual(err, "nolvar-convert: フォルダがありません！\n")
 
-    def test_usage_errors(self):
+    def test_a_folder_that_cannot_be_listed_says_why(self):
         d = sample_folder()
-        for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
-                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--io-depth", "-1"],
-                     ["--folder", d.path, "--interval", "5"],
-                     ["--folder", d.path, "--follow", "--interval", "0"]):
+        os.chmod(d.path, 0o755)  # reachable by the user the tool may run as
+        locked = os.path.join(d.path, "locked")
+        os.mkdir(locked)
+        os.chmod(locked, 0o300)  # may be entered, not read
+        a_file = os.path.join(d.path, "20110708100149.csv")
+        params = os.path.join(d.path, "p.txt")
+        with open(params, "wb") as f:
+            f.write(b"/\r\n" + locked.encode() + b"\r\n")
+        cases = [
+            (["--folder", locked], "フォルダを読めません！ %s: Permission denied" % locked),
+            (["--params", params], "フォルダを読めません！ %s: Permission denied" % locked),
+            (["--folder", a_file], "フォルダではありません！ %s" % a_file),
+            (["--folder", os.path.join(a_file, "x")], "フォルダがありません！"),
+        ]
+        user = unprivileged(self)
+        for args, message in cases:
             with self.subTest(args=args):
-                got, out, _ = run(*args)
+                got, out, err = run(*args, preexec_fn=user)
+                self.assertEqual((got, out, err), (1, "", "nolvar-convert: %s\n" % message))
+
+    def test_usage_errors_say_what_is_wrong_in_japanese(self):
+        d = sample_folder()
+        cases = [
+            (["--bogus"], "不明なオプションです: --bogus"),
+            (["--folder", d.path, "stray"], "オプションでない引数です: stray"),
+            ([], "--folder (または --params) でフォルダを指定してください"),
+            (["--folder"], "--folder に値がありません"),
+            (["--folder", d.path, "--out", "a", "--out", "b"], "--out は1回だけ指定できます"),
+            (["--folder", d.path, "--freq=" + ",".join("1" * 21)], "--freq に指定できる周波数は20個までです"),
+            (["--folder", d.path, "--jobs", "x"], "--jobs の値「x」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--jobs", "4294967296"],
+             "--jobs の値「4294967296」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--io-depth", "-1"], "--io-depth の値「-1」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--follow=x"], "--follow の値が正しくありません"),
+            (["--folder", d.path, "--interval", "5"], "--interval は --follow と一緒に指定してください"),
+            # A day at most: 1e19 s once overflowed the sleep and took rounds back to back.
+            *[(["--folder", d.path, "--follow", "--interval", v], "--interval の値「%s」は0.01～86400の秒数ではありません" % v)
+              for v in ("0", "0.001", "86401", "1e19", "nan", "inf", "-1", "x", "")],
+            # On the command line a time is 14 digits; "2011" once meant the year 2011 s.
+            *[(["--folder", d.path, option, v],
+               "%s の値「%s」は時刻ではありません: YYYYMMDDhhmmss の14桁の数字で指定してください" % (option, v))
+              for option, v in (("--start", "abc"), ("--start", "2011"), ("--end", "2011-07-08T10:20"),
+                                ("--start", ""), ("--end", "201107081020000"), ("--start", " 20110708102000"))],
+            (["--folder", d.path, "--report="], "--report の値が空です: ファイル名を指定してください"),
+            (["--folder", d.path, "--save-params", ""], "--save-params の値が空です: ファイル名を指定してください"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                got, out, err = run(*args)
                 self.assertEqual((got, out), (2, ""))
+                # Errors of the options' form point to --help; those of their meaning do not.
+                meaning = message.startswith(("--folder (", "--freq に"))
+                tail = "" if meaning else "使い方は nolvar-convert --help を参照してください。\n"
+                self.assertEqual(err, "nolvar-convert: %s\n%s" % (message, tail))
+        self.assertFalse(os.path.exists(os.path.join(d.path, "ConvFile")))
+
+    def test_the_interval_limits_are_taken(self):
+        d = sample_folder()
+        for interval in ("0.01", "86400"):
+            with self.subTest(interval=interval):
+                p = subprocess.Popen([TOOL, "--folder", d.path, "--follow", "--interval", interval],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertTrue(p.stdout.readline().endswith(b".csv\n"))  # the first run is done
+                p.send_signal(signal.SIGTERM)
+                _, err = p.communicate(timeout=60)
+                self.assertEqual(p.returncode, 0, err.decode())
 
 
 def start_on_terminal(*args):
@@ -419,12 +482,13 @@ class Follow(unittest.TestCase):
 
 
 class Information(unittest.TestCase):
-    def test_help_is_japanese_and_version_is_the_tag(self):
+    def test_help_is_japanese_and_version_names_the_program(self):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
         self.assertIn("--folder", out)
         self.assertIn("測定ファイルのフォルダ", out)
-        self.assertEqual(run("--version")[:2], (0, "(V1.30)\n"))
+        self.assertIn("(ConvFile%s<名前>.csv)" % os.sep, out)  # the system's separator
+        self.assertEqual(run("--version")[:2], (0, "nolvar-convert (V1.30)\n"))
 
 
     def test_help_lines_up_in_a_terminal(self):

@@ -28,8 +28,10 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
   // Read()'s one-pass search, for a table of every kHz of [low, high]: the
   // next slot a line may fill is the one after the last frequency visited.
   std::int64_t next = low;
-  ReadEnd end = ReadEnd::kValue;   // set when a line ends the reading
-  std::uint64_t lone_lf_line = 0;  // the first line before the data that holds an LF
+  ReadEnd end = ReadEnd::kValue;  // set when a line ends the reading
+  // Lines before the data, counted as Read() counts them; and the first of
+  // them holding an LF.
+  std::uint32_t header_lines = 0, lone_lf_line = 0;
   while (lines.Next()) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       r.stopped = true;
@@ -37,8 +39,9 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     }
     std::string_view line = lines.text();
     if (!in_data) {
+      ++header_lines;
       if (lone_lf_line == 0 && line.find('\n') != std::string_view::npos) {
-        lone_lf_line = lines.line_number();
+        lone_lf_line = header_lines;
       }
       if (line.starts_with("[DATA")) {
         if (!lines.Next()) {  // the heading line is dropped
@@ -92,7 +95,7 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     r.error = lines.error();
   } else if (lone_lf_line != 0 && !in_data) {
     r.end = ReadEnd::kLoneLineFeeds;
-    r.line = static_cast<std::uint32_t>(lone_lf_line);
+    r.line = lone_lf_line;
   } else if (!in_data) {
     r.end = end == ReadEnd::kEndAfterDataLine ? end : ReadEnd::kNoDataSection;
   } else {

@@ -36,14 +36,18 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low
-  // ten bits, set for every slot, turns most of them away unsearched.
-  std::bitset<1024> may_match;
+  // ten bits, set for every slot, turns most of them away unsearched. On a
+  // cache line's start it takes two lines, not three: where it fell with
+  // the other locals otherwise moved W-B by 5-7 %.
+  alignas(64) std::bitset<1024> may_match;
   for (int i = 0; i < kFreqSlots; ++i) may_match.set(static_cast<std::uint32_t>(freq[i]) % 1024);
   int next = 0;  // first slot a data line may still fill
   bool in_data = false;
   // Why the reading ends, when it ends at a line it cannot take.
   ReadEnd bad_line = ReadEnd::kValue;
-  std::uint64_t lone_lf_line = 0;  // the first line before the data that holds an LF
+  // Lines before the data, counted here rather than asked of `lines`, which
+  // keeps the data-line loop as it was; and the first of them holding an LF.
+  std::uint32_t header_lines = 0, lone_lf_line = 0;
   while (lines.Next()) {
     std::string_view line = lines.text();
     if (in_data) {
@@ -85,8 +89,9 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       next = slot + 1;
       r.found = true;
     } else {
+      ++header_lines;
       if (lone_lf_line == 0 && line.find('\n') != std::string_view::npos) {
-        lone_lf_line = lines.line_number();
+        lone_lf_line = header_lines;
       }
       if (line.starts_with("Write")) {
         Get_Items(line, fields);
@@ -111,7 +116,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   } else if (!r.found) {
     if (lone_lf_line != 0 && !in_data) {  // LF bytes hid the data section, or its lines
       r.end = ReadEnd::kLoneLineFeeds;
-      r.line = static_cast<std::uint32_t>(lone_lf_line);
+      r.line = lone_lf_line;
     } else if (r.end == ReadEnd::kValue) {
       r.end = in_data ? ReadEnd::kNoChosenFrequency : ReadEnd::kNoDataSection;
     }

@@ -75,12 +75,12 @@ class LineReader {
   std::size_t next_read_;
   bool eof_ = false;
   bool failed_ = false;    // a read error ended the input
-  std::error_code error_;  // why, when failed_
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow
   std::string_view text_;
   std::uint64_t length_ = 0;
   std::uint64_t line_number_ = 0;
   bool dropped_has_comma_ = false;
+  std::error_code error_;  // why failed_, last so that the members of every line stay together
 };
 
 }  // namespace nolvar

@@ -100,7 +100,7 @@ std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& opt
   }
   if (request.DataFolder.empty()) {
     std::string message = "--folder (または --params) でフォルダを指定してください";
-    if (line.params.given) {
+    if (line.params.given && params_end.why == ParamFileEnd::Why::kShort) {
       // The file ended before its folder (line 2).
       message += " (パラメタファイル " + line.params.value + " は" +
                  std::to_string(params_end.line - 1) + "行で終わり、2行目のフォルダがありません)";

@@ -207,7 +207,8 @@ class Refusals(unittest.TestCase):
             # A day at most: 1e19 s once overflowed the sleep and took rounds back to back.
             *[(["--folder", d.path, "--follow", "--interval", v], "--interval の値「%s」は0.01～86400の秒数ではありません" % v)
               for v in ("0", "0.001", "86401", "1e19", "nan", "inf", "-1", "x", "")],
-            # On the command line a time is 14 digits; "2011" once meant the year 2011 s.
+            # On the command line a time is 14 digits: "2011" was once read as the number 2011,
+            # which let every file in, and "2011-07-08T10:20" as 2011, "時間が逆です！".
             *[(["--folder", d.path, option, v],
                "%s の値「%s」は時刻ではありません: YYYYMMDDhhmmss の14桁の数字で指定してください" % (option, v))
               for option, v in (("--start", "abc"), ("--start", "2011"), ("--end", "2011-07-08T10:20"),

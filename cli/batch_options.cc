@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "engine/defaults.h"
+#include "engine/error_text.h"
 #include "engine/folder_listing.h"
+#include "engine/path_text.h"
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"
@@ -25,6 +27,54 @@ bool SplitFreqList(const std::string& list, FreqBoxes& boxes) {
   }
 }
 
+// Why a data folder cannot be listed: "フォルダがありません！" when nothing is
+// there, else what is there, with the system's reason (`listing`: the
+// listing's own, when the folder was listed).
+Refusal FolderRefusal(const std::filesystem::path& folder, const std::error_code& listing) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+  const std::string text = PathToUtf8(folder);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return {"フォルダがありません！", kExitFailed};
+  }
+  if (ec) return {"フォルダを読めません！ " + text + ": " + ErrorText(ec), kExitFailed};
+  if (!std::filesystem::is_directory(status)) {
+    return {"フォルダではありません！ " + text, kExitFailed};
+  }
+  return {"フォルダを読めません！ " + text + (listing ? ": " + ErrorText(listing) : ""),
+          kExitFailed};
+}
+
+// What the converter says when the parameter file of --params (`name` as
+// given) stopped before its end for a reason other than its shortness.
+std::optional<Refusal> ParamFileRefusal(const std::string& name, const ParamFileEnd& end,
+                                        const BatchParamView& view) {
+  const std::string line = std::to_string(end.line) + "行目";
+  switch (end.why) {
+    case ParamFileEnd::Why::kNotAFile:
+      return Refusal{"パラメタファイルがありません！ " + name, kExitFailed};
+    case ParamFileEnd::Why::kNotOpened:
+      return Refusal{"パラメタファイルを開けません！ " + name + ": " + ErrorText(end.error),
+                     kExitFailed};
+    case ParamFileEnd::Why::kLineTooLong:
+      return Refusal{
+          "パラメタファイルを読めません！ " + name + ": " + line + "が長すぎます (1行は1 MiBまで)",
+          kExitFailed};
+    case ParamFileEnd::Why::kReadError:
+      return Refusal{"パラメタファイルを読めません！ " + name + ": " + line +
+                         "で読み込みエラー: " + ErrorText(end.error),
+                     kExitFailed};
+    case ParamFileEnd::Why::kDriveRefused:
+      return Refusal{"ドライバがありません！", kExitFailed};
+    case ParamFileEnd::Why::kFolderRefused:
+      return FolderRefusal(view.refused_folder(), {});
+    case ParamFileEnd::Why::kComplete:
+    case ParamFileEnd::Why::kShort:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& options) {
@@ -35,16 +85,11 @@ std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& opt
   request.OutName = kDefaultOutName;
   options.parallel = {line.jobs, line.io_depth};
 
+  ParamFileEnd params_end;
   if (line.params.given) {
-    const std::filesystem::path path = ArgPath(line.params.value);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      return Refusal{"パラメタファイルがありません！ " + line.params.value, kExitFailed};
-    }
     BatchParamView view(options);
-    ReadParamFile(path, view);
-    if (view.drive_failed()) return Refusal{"ドライバがありません！", kExitFailed};
-    if (view.folder_failed()) return Refusal{"フォルダがありません！", kExitFailed};
+    params_end = ReadParamFile(ArgPath(line.params.value), view);
+    if (auto refusal = ParamFileRefusal(line.params.value, params_end, view)) return refusal;
   }
   if (line.folder.given) request.DataFolder = ArgPath(line.folder.value);
   if (line.start.given) request.StartText = line.start.value;
@@ -54,12 +99,18 @@ std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& opt
     return Refusal{"--freq に指定できる周波数は20個までです", kExitUsage};
   }
   if (request.DataFolder.empty()) {
-    return Refusal{"--folder (または --params) でフォルダを指定してください", kExitUsage};
+    std::string message = "--folder (または --params) でフォルダを指定してください";
+    if (line.params.given && params_end.why == ParamFileEnd::Why::kShort) {
+      // The file ended before its folder (line 2).
+      message += " (パラメタファイル " + line.params.value + " は" +
+                 std::to_string(params_end.line - 1) + "行で終わり、2行目のフォルダがありません)";
+    }
+    return Refusal{message, kExitUsage};
   }
 
   std::error_code ec;
   request.FileNames = ListDataFolder(request.DataFolder, ListPattern::kXmlAndCsv, ec);
-  if (ec) return Refusal{"フォルダがありません！", kExitFailed};
+  if (ec) return FolderRefusal(request.DataFolder, ec);
   return std::nullopt;
 }
 
@@ -68,9 +119,9 @@ std::string BatchParamView::GetDrive() {
 }
 
 bool BatchParamView::SetDrive(const std::string& drive) {
-  drive_failed_ = DriveRoot(drive).empty();
-  if (!drive_failed_) options_.drive = drive;
-  return !drive_failed_;
+  if (DriveRoot(drive).empty()) return false;
+  options_.drive = drive;
+  return true;
 }
 
 std::string BatchParamView::GetFolder() {
@@ -85,9 +136,12 @@ std::string BatchParamView::GetFolder() {
 bool BatchParamView::SetFolder(const std::string& folder) {
   std::filesystem::path path = NarrowToPath(folder);
   std::error_code ec;
-  folder_failed_ = !std::filesystem::is_directory(path, ec);
-  if (!folder_failed_) options_.request.DataFolder = path;
-  return !folder_failed_;
+  if (!std::filesystem::is_directory(path, ec)) {
+    refused_folder_ = path;
+    return false;
+  }
+  options_.request.DataFolder = path;
+  return true;
 }
 
 std::string BatchParamView::GetTimeText(int k) {

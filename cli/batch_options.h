@@ -2,6 +2,7 @@
 // an optional parameter file.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,8 @@ std::optional<Refusal> ResolveOptions(const CommandLine& line, BatchOptions& opt
 
 // A ParamView over BatchOptions, so that parameter files are read and
 // written by the same routines as the window's. Setting a drive succeeds
-// when the drive exists; setting a folder when the folder exists.
+// when the drive exists; setting a folder when the folder exists
+// (refused_folder() names one that does not).
 class BatchParamView : public ParamView {
  public:
   explicit BatchParamView(BatchOptions& options) : options_(options) {}
@@ -45,13 +47,11 @@ class BatchParamView : public ParamView {
   std::string GetFreqText(int i) override;
   void SetFreqText(int i, const std::string& text) override;
 
-  bool drive_failed() const { return drive_failed_; }
-  bool folder_failed() const { return folder_failed_; }
+  const std::filesystem::path& refused_folder() const { return refused_folder_; }
 
  private:
   BatchOptions& options_;
-  bool drive_failed_ = false;
-  bool folder_failed_ = false;
+  std::filesystem::path refused_folder_;
 };
 
 }  // namespace nolvar

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/error_text.h"
 #include "engine/path_text.h"
 
 namespace nolvar {
@@ -19,27 +20,42 @@ constexpr const char* kFateTexts[] = {
 };
 static_assert(std::size(kFateTexts) == static_cast<std::size_t>(EntryFate::kNotReached) + 1);
 
-// Why a file gave no value, in the order of ReadEnd; a line number goes
-// before the texts of kBadFrequency and kBadValue.
+// Why a reading ended, in the order of ReadEnd; "N行目: " goes before the
+// text where the reading names a line.
 constexpr const char* kWhyTexts[] = {
-    "",                                  // kValue
-    "",                                  // kNotOpened (a fate of its own)
-    "",                                  // kNotRegular (a fate of its own)
-    "[DATA 行がない",                    // kNoDataSection
-    "[DATA 行の直後でファイルが終わる",  // kEndAfterDataLine
-    "周波数が数値でないか範囲外",        // kBadFrequency
-    "選択周波数の値が空か数値でない",    // kBadValue
-    "選択周波数の行がない",              // kNoChosenFrequency
-    "読み込みエラー",                    // kReadError
+    "",                                                          // kValue
+    "",                                                          // kNotOpened (a fate of its own)
+    "",                                                          // kNotRegular (a fate of its own)
+    "[DATA 行がない",                                            // kNoDataSection
+    "LF だけの行末は行の区切りにならない (行末は CR LF か CR)",  // kLoneLineFeeds
+    "[DATA 行の直後でファイルが終わる",                          // kEndAfterDataLine
+    "周波数が数値でないか範囲外",                                // kBadFrequency
+    "カンマが32767バイト目より後にあり行を分けられない",         // kFarComma
+    "選択周波数の値が空か数値でない",                            // kBadValue
+    "選択周波数の行がない",                                      // kNoChosenFrequency
+    "読み込みエラー",                                            // kReadError
 };
 static_assert(std::size(kWhyTexts) == static_cast<std::size_t>(ReadEnd::kReadError) + 1);
 
 std::string WhyText(const EntryReport& entry) {
   std::string text = kWhyTexts[static_cast<std::size_t>(entry.why)];
-  if (entry.why == ReadEnd::kBadFrequency || entry.why == ReadEnd::kBadValue) {
-    text = std::to_string(entry.line) + "行目: " + text;
-  }
+  if (entry.line > 0) text = std::to_string(entry.line) + "行目: " + text;
+  if (entry.why == ReadEnd::kReadError && entry.error) text += ": " + ErrorText(entry.error);
   return text;
+}
+
+// The third field of an entry's line: why a file gave no value or ended
+// early, or why it could not be opened.
+std::string ReasonOf(const EntryReport& entry) {
+  switch (entry.fate) {
+    case EntryFate::kNotOpened:
+      return ErrorText(entry.error);
+    case EntryFate::kNoValue:
+    case EntryFate::kRow:
+      return WhyText(entry);
+    default:
+      return std::string();
+  }
 }
 
 // The field as CSV: quoted, with its quotes doubled, when it needs to be.
@@ -61,10 +77,9 @@ std::string ReportText(const std::vector<std::filesystem::path>& names, const Ru
       "ファイル名,結果,理由\r\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
     const EntryReport& entry = report.entries[i];
-    text +=
-        Field(PathToUtf8(names[i])) + "," + kFateTexts[static_cast<std::size_t>(entry.fate)] + ",";
-    if (entry.fate == EntryFate::kNoValue) text += WhyText(entry);
-    text += "\r\n";
+    text += Field(PathToVisibleUtf8(names[i])) + "," +
+            kFateTexts[static_cast<std::size_t>(entry.fate)] + "," + Field(ReasonOf(entry)) +
+            "\r\n";
   }
   return text;
 }

@@ -12,9 +12,11 @@ namespace nolvar {
 
 // The report: UTF-8 (with a byte-order mark, so that spreadsheets take it
 // as UTF-8), CR LF line ends, the header "ファイル名,結果,理由", then one
-// line per entry of `names`, in list order: the name, what became of it,
-// and for a file that gave no value why and where ("7行目: …"). Fields
-// holding a comma, a quote or a line break are quoted.
+// line per entry of `names`, in list order: the name (see
+// PathToVisibleUtf8), what became of it, and why, for a file that gave no
+// value or whose reading ended early, and where ("7行目: …"); for a file
+// that could not be opened, the system's reason. Fields holding a comma, a
+// quote or a line break are quoted.
 // REQUIRES: report.entries.size() == names.size().
 std::string ReportText(const std::vector<std::filesystem::path>& names, const RunReport& report);
 

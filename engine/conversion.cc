@@ -39,14 +39,14 @@ Step StepFor(const std::filesystem::path& name, double start, double end, std::s
 }
 
 EntryReport ReportOf(const MeasReading& reading) {
-  if (reading.found) return {EntryFate::kRow, ReadEnd::kValue, 0};
+  if (reading.found) return {EntryFate::kRow, reading.end, reading.line, reading.error};
   switch (reading.end) {
     case ReadEnd::kNotOpened:
-      return {EntryFate::kNotOpened, reading.end, 0};
+      return {EntryFate::kNotOpened, reading.end, 0, reading.error};
     case ReadEnd::kNotRegular:
-      return {EntryFate::kNotRegular, reading.end, 0};
+      return {EntryFate::kNotRegular, reading.end, 0, {}};
     default:
-      return {EntryFate::kNoValue, reading.end, reading.line};
+      return {EntryFate::kNoValue, reading.end, reading.line, reading.error};
   }
 }
 

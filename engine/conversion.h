@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/meas_reader.h"
@@ -40,8 +41,11 @@ enum class EntryFate : std::uint8_t {
 
 struct EntryReport {
   EntryFate fate = EntryFate::kNotReached;
-  ReadEnd why = ReadEnd::kValue;  // for kNoValue
-  std::uint32_t line = 0;         // for kNoValue with a line (see ReadEnd)
+  // Why the reading ended (MeasReading::end): for kNoValue, and for a kRow
+  // whose reading ended early, leaving the slots after it blank.
+  ReadEnd why = ReadEnd::kValue;
+  std::uint32_t line = 0;  // the line of `why`, where ReadEnd names one
+  std::error_code error;   // the system's reason of kNotOpened and of ReadEnd::kReadError
 };
 
 // Where a conversion stands after part of a listing: what the rows of the

@@ -18,13 +18,16 @@ namespace nolvar {
 
 bool InputFile::Open(const Char* path) {
   not_regular_ = false;
+  error_.clear();
   HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
+    error_ = std::error_code(static_cast<int>(GetLastError()), std::system_category());
     // Folders do not open this way either.
     DWORD attributes = GetFileAttributesW(path);
     not_regular_ =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (not_regular_) error_.clear();
     return false;
   }
   // A name such as "CON.csv" may open a device rather than a file.
@@ -58,11 +61,16 @@ bool InputFile::Open(const Char* path) {
   // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
   // writer; it changes nothing for the regular files that are kept.
   not_regular_ = false;
+  error_.clear();
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = std::error_code(errno, std::generic_category());
+    return false;
+  }
   struct stat st;
   const bool stated = ::fstat(fd, &st) == 0;
   if (!stated || !S_ISREG(st.st_mode)) {
+    if (!stated) error_ = std::error_code(errno, std::generic_category());
     not_regular_ = stated;
     ::close(fd);
     return false;

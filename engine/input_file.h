@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <streambuf>
+#include <system_error>
 
 namespace nolvar {
 
@@ -35,6 +36,10 @@ class InputFile : public std::streambuf {
   // True when the last Open() found something other than a regular file.
   bool not_regular() const { return not_regular_; }
 
+  // Why the last Open() failed, as the system said (empty after a success,
+  // and for an entry that is not a regular file).
+  const std::error_code& error() const { return error_; }
+
   // Closes the file, if one is open.
   void Close();
 
@@ -50,6 +55,7 @@ class InputFile : public std::streambuf {
   int fd_ = -1;
 #endif
   bool not_regular_ = false;
+  std::error_code error_;
 };
 
 }  // namespace nolvar

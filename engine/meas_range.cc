@@ -19,6 +19,7 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
   InputFile file;
   if (!file.Open(path)) {
     r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+    r.error = file.error();
     return r;
   }
 
@@ -28,6 +29,9 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
   // next slot a line may fill is the one after the last frequency visited.
   std::int64_t next = low;
   ReadEnd end = ReadEnd::kValue;  // set when a line ends the reading
+  // Lines before the data, counted as Read() counts them; and the first of
+  // them holding an LF.
+  std::uint32_t header_lines = 0, lone_lf_line = 0;
   while (lines.Next()) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       r.stopped = true;
@@ -35,6 +39,10 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     }
     std::string_view line = lines.text();
     if (!in_data) {
+      ++header_lines;
+      if (lone_lf_line == 0 && line.find('\n') != std::string_view::npos) {
+        lone_lf_line = header_lines;
+      }
       if (line.starts_with("[DATA")) {
         if (!lines.Next()) {  // the heading line is dropped
           if (!lines.failed()) end = ReadEnd::kEndAfterDataLine;
@@ -50,8 +58,11 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     bool have_value_text = false;
     if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
       std::string_view f0;
-      std::optional<std::int32_t> parsed;
-      if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
+      if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) {
+        end = ReadEnd::kFarComma;
+        break;
+      }
+      std::optional<std::int32_t> parsed = ParseInt32(f0);
       if (!parsed) {
         end = ReadEnd::kBadFrequency;
         break;
@@ -74,13 +85,19 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     next = static_cast<std::int64_t>(f) + 1;
     visitor.Line(f, *value);
   }
-  if (lines.failed()) {
-    r.end = ReadEnd::kReadError;
-  } else if (end != ReadEnd::kValue) {
+  // The order of Read()'s.
+  if (end != ReadEnd::kValue && end != ReadEnd::kEndAfterDataLine) {
     r.end = end;
-    if (end != ReadEnd::kEndAfterDataLine) r.line = static_cast<std::uint32_t>(lines.line_number());
+    r.line = static_cast<std::uint32_t>(lines.line_number());
+  } else if (lines.failed()) {
+    r.end = ReadEnd::kReadError;
+    r.line = static_cast<std::uint32_t>(lines.line_number() + 1);
+    r.error = lines.error();
+  } else if (lone_lf_line != 0 && !in_data) {
+    r.end = ReadEnd::kLoneLineFeeds;
+    r.line = lone_lf_line;
   } else if (!in_data) {
-    r.end = ReadEnd::kNoDataSection;
+    r.end = end == ReadEnd::kEndAfterDataLine ? end : ReadEnd::kNoDataSection;
   } else {
     r.end = r.lines > 0 ? ReadEnd::kValue : ReadEnd::kNoChosenFrequency;
   }

@@ -28,6 +28,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   InputFile file;
   if (!file.Open(path)) {
     r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+    r.error = file.error();
     return r;
   }
 
@@ -35,13 +36,18 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low
-  // ten bits, set for every slot, turns most of them away unsearched.
-  std::bitset<1024> may_match;
+  // ten bits, set for every slot, turns most of them away unsearched. On a
+  // cache line's start it takes two lines, not three: where it fell with
+  // the other locals otherwise moved W-B by 5-7 %.
+  alignas(64) std::bitset<1024> may_match;
   for (int i = 0; i < kFreqSlots; ++i) may_match.set(static_cast<std::uint32_t>(freq[i]) % 1024);
   int next = 0;  // first slot a data line may still fill
   bool in_data = false;
   // Why the reading ends, when it ends at a line it cannot take.
   ReadEnd bad_line = ReadEnd::kValue;
+  // Lines before the data, counted here rather than asked of `lines`, which
+  // keeps the data-line loop as it was; and the first of them holding an LF.
+  std::uint32_t header_lines = 0, lone_lf_line = 0;
   while (lines.Next()) {
     std::string_view line = lines.text();
     if (in_data) {
@@ -53,8 +59,11 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       // field is needed only when a slot matches.
       if (lines.length() > kSplitLimit || !QuickFrequency(line, f, comma)) {
         std::string_view f0;
-        std::optional<std::int32_t> parsed;
-        if (SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) parsed = ParseInt32(f0);
+        if (!SplitFirstTwo(line, lines.dropped_has_comma(), f0, value_text)) {
+          bad_line = ReadEnd::kFarComma;
+          break;
+        }
+        std::optional<std::int32_t> parsed = ParseInt32(f0);
         if (!parsed) {
           bad_line = ReadEnd::kBadFrequency;
           break;
@@ -79,24 +88,35 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
       r.data[slot] = *value;
       next = slot + 1;
       r.found = true;
-    } else if (line.starts_with("Write")) {
-      Get_Items(line, fields);
-      for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
-      r.has_write = true;
-    } else if (line.starts_with("[DATA")) {
-      if (!lines.Next()) {  // the heading line is dropped
-        if (!lines.failed()) r.end = ReadEnd::kEndAfterDataLine;
-        break;
+    } else {
+      ++header_lines;
+      if (lone_lf_line == 0 && line.find('\n') != std::string_view::npos) {
+        lone_lf_line = header_lines;
       }
-      in_data = true;
+      if (line.starts_with("Write")) {
+        Get_Items(line, fields);
+        for (int k = 0; k < 6; ++k) r.date1[k] = fields[k + 1];
+        r.has_write = true;
+      } else if (line.starts_with("[DATA")) {
+        if (!lines.Next()) {  // the heading line is dropped
+          if (!lines.failed()) r.end = ReadEnd::kEndAfterDataLine;
+          break;
+        }
+        in_data = true;
+      }
     }
   }
-  if (!r.found) {
-    if (lines.failed()) {
-      r.end = ReadEnd::kReadError;
-    } else if (bad_line != ReadEnd::kValue) {
-      r.end = bad_line;
-      r.line = static_cast<std::uint32_t>(lines.line_number());
+  if (bad_line != ReadEnd::kValue) {
+    r.end = bad_line;
+    r.line = static_cast<std::uint32_t>(lines.line_number());
+  } else if (lines.failed()) {
+    r.end = ReadEnd::kReadError;
+    r.line = static_cast<std::uint32_t>(lines.line_number() + 1);
+    r.error = lines.error();
+  } else if (!r.found) {
+    if (lone_lf_line != 0 && !in_data) {  // LF bytes hid the data section, or its lines
+      r.end = ReadEnd::kLoneLineFeeds;
+      r.line = lone_lf_line;
     } else if (r.end == ReadEnd::kValue) {
       r.end = in_data ? ReadEnd::kNoChosenFrequency : ReadEnd::kNoDataSection;
     }

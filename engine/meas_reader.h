@@ -10,31 +10,41 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/meas_types.h"
 
 namespace nolvar {
 
-// Why the reading of a file gave no value; kValue when it gave one.
+// Why the reading of a file ended where it did. kValue: it gave a value and
+// ran to its natural end (a line above the chosen frequencies, or the end
+// of the file).
 enum class ReadEnd : std::uint8_t {
   kValue,
-  kNotOpened,          // the file could not be opened
+  kNotOpened,          // the file could not be opened (`error` says why)
   kNotRegular,         // a folder, FIFO, device or socket, not a regular file
   kNoDataSection,      // no "[DATA" line
+  kLoneLineFeeds,      // no data section read, and line `line` before it holds LF bytes, which
+                       // end no line (only CR LF and CR do)
   kEndAfterDataLine,   // the file ends right after its "[DATA" line
   kBadFrequency,       // line `line`: the frequency field is not a number or out of range
+  kFarComma,           // line `line`: a comma it needs stands beyond byte 32767 (see splitters.h)
   kBadValue,           // line `line`: a chosen frequency's value is empty or not a number
   kNoChosenFrequency,  // no data line of a chosen frequency (as the one-pass search takes them)
-  kReadError,          // a read error ended the reading
+  kReadError,          // a read error interrupted line `line` (`error` says why)
 };
 
 // What one measurement file gave.
 struct MeasReading {
   bool found = false;      // at least one value was stored into data
   bool has_write = false;  // a write-time line was read; date1 holds it
+  // Why the reading ended. A file that gave a value tells only an early end
+  // that left the slots after it blank: kBadFrequency, kFarComma, kBadValue
+  // or kReadError; else kValue.
   ReadEnd end = ReadEnd::kValue;
-  std::uint32_t line = 0;  // the line of kBadFrequency and kBadValue, from 1
+  std::uint32_t line = 0;  // the line of `end`, from 1, where ReadEnd names one
+  std::error_code error;   // the system's reason of kNotOpened and kReadError
   Date1 date1;
   Data data;
 };
@@ -50,13 +60,12 @@ class RangeVisitor {
 // How MeasFileReader::VisitRange went.
 struct RangeReading {
   std::uint64_t lines = 0;  // data lines handed to the visitor
-  // Why the reading ended. Unlike MeasReading::end, it is told even when
-  // lines were visited: kBadFrequency and kBadValue (at line `line`),
-  // kReadError, kNotOpened, kNotRegular, kNoDataSection, kEndAfterDataLine;
-  // kNoChosenFrequency when the data ran out (or went above the range) with
-  // no line visited; kValue when it did so after visiting lines.
+  // Why the reading ended, as MeasReading::end tells it for a conversion of
+  // every kHz of the range; kNoChosenFrequency when the data ran out (or
+  // went above the range) with no line visited.
   ReadEnd end = ReadEnd::kValue;
-  std::uint32_t line = 0;  // the line of kBadFrequency and kBadValue, from 1
+  std::uint32_t line = 0;  // the line of `end`, from 1, where ReadEnd names one
+  std::error_code error;   // the system's reason of kNotOpened and kReadError
   bool stopped = false;    // `stop` ended the reading
 };
 

@@ -26,4 +26,11 @@ std::string_view NameBytes(const std::filesystem::path& name, std::string& scrat
 // The path as UTF-8 text for messages.
 std::string PathToUtf8(const std::filesystem::path& path);
 
+// The path as valid UTF-8 text in which every name can be told apart, for
+// files declared UTF-8: a byte that is not part of a UTF-8 character is
+// written \xHH (two upper-case hex digits; on Windows an unpaired UTF-16
+// surrogate is written \uHHHH), and a backslash that is part of the name
+// on POSIX systems is written \\, so that no name reads as another's escape.
+std::string PathToVisibleUtf8(const std::filesystem::path& path);
+
 }  // namespace nolvar

@@ -18,8 +18,13 @@ LineReader::LineReader(std::streambuf& source, std::vector<char>& scratch, std::
 std::streamsize LineReader::ReadSome(char* to, std::size_t n) {
   try {
     return source_.sgetn(to, static_cast<std::streamsize>(n));
+  } catch (const std::system_error& e) {  // InputFile throws the system's reason
+    failed_ = true;
+    error_ = e.code();
+    return 0;
   } catch (const std::exception&) {  // std::filebuf throws on a read error
     failed_ = true;
+    error_ = std::make_error_code(std::errc::io_error);
     return 0;
   }
 }

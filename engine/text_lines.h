@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace nolvar {
@@ -48,6 +49,9 @@ class LineReader {
   // True when a read error of the source ended the input.
   bool failed() const { return failed_; }
 
+  // The read error's reason, when failed().
+  const std::error_code& error() const { return error_; }
+
  private:
   bool NextLine();
   // Moves the unread bytes to the front of the buffer.
@@ -76,6 +80,7 @@ class LineReader {
   std::uint64_t length_ = 0;
   std::uint64_t line_number_ = 0;
   bool dropped_has_comma_ = false;
+  std::error_code error_;  // why failed_, last so that the members of every line stay together
 };
 
 }  // namespace nolvar

@@ -1,23 +1,16 @@
 #include "params/param_file.h"
 
 #include <array>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/atomic_file.h"
+#include "engine/input_file.h"
 #include "engine/meas_types.h"
 #include "engine/splitters.h"
 #include "engine/text_lines.h"
 
 namespace nolvar {
-namespace {
-
-// No value of a parameter file is anywhere near this long; a longer line
-// ends the reading instead of filling memory.
-constexpr std::size_t kMaxLine = 1 << 20;
-
-}  // namespace
 
 std::string ParamFileText(ParamView& view) {
   std::string text;
@@ -44,31 +37,48 @@ bool WriteParamFile(const std::filesystem::path& path, ParamView& view) {
   return WriteParamFile(path, view, reason);
 }
 
-void ReadParamFile(const std::filesystem::path& path, ParamView& view) {
+ParamFileEnd ReadParamFile(const std::filesystem::path& path, ParamView& view) {
+  using Why = ParamFileEnd::Why;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return;
-  std::filebuf file;
-  if (!file.open(path, std::ios::in | std::ios::binary)) return;
+  if (!std::filesystem::is_regular_file(path, ec)) return {Why::kNotAFile, 0, ec};
+  InputFile file;
+  if (!file.Open(path.c_str())) {
+    return file.not_regular() ? ParamFileEnd{Why::kNotAFile, 0, {}}
+                              : ParamFileEnd{Why::kNotOpened, 0, file.error()};
+  }
   std::vector<char> scratch;
-  LineReader lines(file, scratch, kMaxLine);
+  LineReader lines(file, scratch, kMaxParamLine);
+  ParamFileEnd end;
   auto next = [&](std::string& out) {
-    if (!lines.Next() || lines.length() > kMaxLine) return false;
+    const int number = static_cast<int>(lines.line_number()) + 1;
+    if (!lines.Next()) {
+      end = lines.failed() ? ParamFileEnd{Why::kReadError, number, lines.error()}
+                           : ParamFileEnd{Why::kShort, number, {}};
+      return false;
+    }
+    if (lines.length() > kMaxParamLine) {
+      end = {Why::kLineTooLong, number, {}};
+      return false;
+    }
     out = lines.text();
     return true;
   };
 
   std::string line;
-  if (!next(line) || !view.SetDrive(line)) return;
-  if (!next(line) || !view.SetFolder(line)) return;
-  if (!next(line)) return;
+  if (!next(line)) return end;
+  if (!view.SetDrive(line)) return {Why::kDriveRefused, 1, {}};
+  if (!next(line)) return end;
+  if (!view.SetFolder(line)) return {Why::kFolderRefused, 2, {}};
+  if (!next(line)) return end;
   std::array<std::string, 4> times;
   Get_Items(line, times);
   view.SetTimeText(0, times[0]);
   view.SetTimeText(1, times[1]);
   for (int i = 0; i < kFreqSlots; ++i) {
-    if (!next(line)) return;
+    if (!next(line)) return end;
     view.SetFreqText(i, line);
   }
+  return end;
 }
 
 }  // namespace nolvar

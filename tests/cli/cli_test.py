@@ -24,9 +24,32 @@ def meas(write, first, count, value=lambda f: f / 1000.0):
     return b"\r\n".join(lines) + b"\r\n"
 
 
-def run(*args, cwd=None):
-    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+def run(*args, cwd=None, preexec_fn=None):
+    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120,
+                       preexec_fn=preexec_fn)
     return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+NOBODY = 65534
+
+
+def as_nobody():
+    """For preexec_fn: the tool runs as user and group 65534, for whom permission bits count."""
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def unprivileged(test):
+    """How `test` runs the tool so that permission bits stop it: as itself when it is not
+    root, else as user 65534 (skipping the test where the system refuses that)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        subprocess.run(["true"], preexec_fn=as_nobody, check=True)
+    except (OSError, subprocess.SubprocessError) as e:
+        test.skipTest("root here, and it cannot run the tool as user %d: %s" % (NOBODY, e))
+    return as_nobody
 
 
 class Folder:
@@ -82,10 +105,14 @@ class Conversion(unittest.TestCase):
 
     def test_empty_and_dash_values_are_values(self):
         d = sample_folder()
-        code, out, _ = run("--folder", d.path, "--out=", "--start", "-5", "--freq=-1")
+        code, out, _ = run("--folder", d.path, "--out=", "--freq", "-1")
         self.assertEqual(code, 0)
         self.assertTrue(out.endswith("/ConvFile/.csv\n"))
         self.assertEqual(d.table(""), b"")  # -1 never matches a data line
+        # "-5" is the value of --start, refused as a time, not taken for an option.
+        code, out, err = run("--folder", d.path, "--start", "-5")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("--start の値「-5」は時刻ではありません", err)
 
     def test_parallel_and_sequential_tables_are_identical(self):
         files = {"2011070810%04d.csv" % i: meas(b"Write,2011,07,08,10,%02d,%02d" % (i // 60, i % 60),
@@ -115,7 +142,7 @@ class Refusals(unittest.TestCase):
 
     def test_refused_runs_touch_nothing(self):
         cases = [
-            (["--start", "2", "--end", "1"], "nolvar-convert: 時間が逆です！"),
+            (["--start", "20110708100300", "--end", "20110708100200"], "nolvar-convert: 時間が逆です！"),
             (["--freq=5,x"], "nolvar-convert: 周波数2番目の指定が数値でないか範囲外です！"),
             (["--freq=99999999999"], "周波数1番目"),
         ]
@@ -141,15 +168,75 @@ class Refusals(unittest.TestCase):
         self.assertEqual((got, out), (1, ""))
         self.assertEqual(err, "nolvar-convert: フォルダがありません！\n")
 
-    def test_usage_errors(self):
+    def test_a_folder_that_cannot_be_listed_says_why(self):
         d = sample_folder()
-        for args in (["--bogus"], [], ["--folder"], ["--folder", d.path, "--freq=" + ",".join("1" * 21)],
-                     ["--folder", d.path, "--jobs", "x"], ["--folder", d.path, "--io-depth", "-1"],
-                     ["--folder", d.path, "--interval", "5"],
-                     ["--folder", d.path, "--follow", "--interval", "0"]):
+        os.chmod(d.path, 0o755)  # reachable by the user the tool may run as
+        locked = os.path.join(d.path, "locked")
+        os.mkdir(locked)
+        os.chmod(locked, 0o300)  # may be entered, not read
+        a_file = os.path.join(d.path, "20110708100149.csv")
+        params = os.path.join(d.path, "p.txt")
+        with open(params, "wb") as f:
+            f.write(b"/\r\n" + locked.encode() + b"\r\n")
+        cases = [
+            (["--folder", locked], "フォルダを読めません！ %s: Permission denied" % locked),
+            (["--params", params], "フォルダを読めません！ %s: Permission denied" % locked),
+            (["--folder", a_file], "フォルダではありません！ %s" % a_file),
+            (["--folder", os.path.join(a_file, "x")], "フォルダがありません！"),
+        ]
+        user = unprivileged(self)
+        for args, message in cases:
             with self.subTest(args=args):
-                got, out, _ = run(*args)
+                got, out, err = run(*args, preexec_fn=user)
+                self.assertEqual((got, out, err), (1, "", "nolvar-convert: %s\n" % message))
+
+    def test_usage_errors_say_what_is_wrong_in_japanese(self):
+        d = sample_folder()
+        cases = [
+            (["--bogus"], "不明なオプションです: --bogus"),
+            (["--folder", d.path, "stray"], "オプションでない引数です: stray"),
+            ([], "--folder (または --params) でフォルダを指定してください"),
+            (["--folder"], "--folder に値がありません"),
+            (["--folder", d.path, "--out", "a", "--out", "b"], "--out は1回だけ指定できます"),
+            (["--folder", d.path, "--freq=" + ",".join("1" * 21)], "--freq に指定できる周波数は20個までです"),
+            (["--folder", d.path, "--jobs", "x"], "--jobs の値「x」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--jobs", "4294967296"],
+             "--jobs の値「4294967296」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--io-depth", "-1"], "--io-depth の値「-1」は0～4294967295の整数ではありません"),
+            (["--folder", d.path, "--follow=x"], "--follow の値が正しくありません"),
+            (["--folder", d.path, "--interval", "5"], "--interval は --follow と一緒に指定してください"),
+            # A day at most: 1e19 s once overflowed the sleep and took rounds back to back.
+            *[(["--folder", d.path, "--follow", "--interval", v], "--interval の値「%s」は0.01～86400の秒数ではありません" % v)
+              for v in ("0", "0.001", "86401", "1e19", "nan", "inf", "-1", "x", "")],
+            # On the command line a time is 14 digits: "2011" was once read as the number 2011,
+            # which let every file in, and "2011-07-08T10:20" as 2011, "時間が逆です！".
+            *[(["--folder", d.path, option, v],
+               "%s の値「%s」は時刻ではありません: YYYYMMDDhhmmss の14桁の数字で指定してください" % (option, v))
+              for option, v in (("--start", "abc"), ("--start", "2011"), ("--end", "2011-07-08T10:20"),
+                                ("--start", ""), ("--end", "201107081020000"), ("--start", " 20110708102000"))],
+            (["--folder", d.path, "--report="], "--report の値が空です: ファイル名を指定してください"),
+            (["--folder", d.path, "--save-params", ""], "--save-params の値が空です: ファイル名を指定してください"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                got, out, err = run(*args)
                 self.assertEqual((got, out), (2, ""))
+                # Errors of the options' form point to --help; those of their meaning do not.
+                meaning = message.startswith(("--folder (", "--freq に"))
+                tail = "" if meaning else "使い方は nolvar-convert --help を参照してください。\n"
+                self.assertEqual(err, "nolvar-convert: %s\n%s" % (message, tail))
+        self.assertFalse(os.path.exists(os.path.join(d.path, "ConvFile")))
+
+    def test_the_interval_limits_are_taken(self):
+        d = sample_folder()
+        for interval in ("0.01", "86400"):
+            with self.subTest(interval=interval):
+                p = subprocess.Popen([TOOL, "--folder", d.path, "--follow", "--interval", interval],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertTrue(p.stdout.readline().endswith(b".csv\n"))  # the first run is done
+                p.send_signal(signal.SIGTERM)
+                _, err = p.communicate(timeout=60)
+                self.assertEqual(p.returncode, 0, err.decode())
 
 
 def start_on_terminal(*args):
@@ -208,7 +295,20 @@ class Report(unittest.TestCase):
              "20110708100400.csv,値なし,5行目: 選択周波数の値が空か数値でない"),
             ("20110708100500.csv", head + b"1952000,1,0\r\n1952100,1,0\r\n",
              "20110708100500.csv,値なし,選択周波数の行がない"),
-            ("20110708100600.csv", None, "20110708100600.csv,値なし,読み込みエラー"),
+            ("20110708100600.csv", None, "20110708100600.csv,値なし,1行目: 読み込みエラー: Input/output error"),
+            # The frequency is fine; the second comma lies beyond what a line can be split at.
+            ("20110708100610.csv", head + b"1952008," + b"1" * 40000 + b",0\r\n",
+             "20110708100610.csv,値なし,5行目: カンマが32767バイト目より後にあり行を分けられない"),
+            # The data section is there, but LF alone ends no line: the file is one line.
+            ("20110708100620.csv", head.replace(b"\r\n", b"\n") + b"1952008,1.5,0\n",
+             "20110708100620.csv,値なし,1行目: LF だけの行末は行の区切りにならない (行末は CR LF か CR)"),
+            # Names that are not UTF-8 are escaped in the UTF-8 report; so is a backslash.
+            ("20110708100630\udcff\udc80.csv", head + b"1952008,1.5,0\r\n",
+             "20110708100630\\xFF\\x80.csv,行を書き込み,"),
+            ("20110708100640\\x41.csv", head + b"1952008,1.5,0\r\n", "20110708100640\\\\x41.csv,行を書き込み,"),
+            # A row whose reading stopped early: the values after that line are blank.
+            ("20110708100650.csv", head + b"1952008,1.5,0\r\n1952009,x,0\r\n1952010,2,0\r\n",
+             "20110708100650.csv,行を書き込み,6行目: 選択周波数の値が空か数値でない"),
             ("20110708100700.xml", b"<xml/>", "20110708100700.xml,名前が測定ファイルでない,"),
             ("21001231235960.csv", head, "21001231235960.csv,時間範囲外,"),
             ("21010101000000.csv", head, "21010101000000.csv,読まず(変換は終了済み),"),
@@ -220,16 +320,28 @@ class Report(unittest.TestCase):
         code, _, err = run("--folder", d.path, "--report", report)
         self.assertEqual(code, 0, err)
         with open(report, "rb") as f:
-            text = f.read().decode("utf-8")
+            text = f.read().decode("utf-8")  # strict: every byte is UTF-8
         lines = ["\ufeffファイル名,結果,理由"] + [line for _, _, line in cases]
         self.assertEqual(text, "\r\n".join(lines) + "\r\n")
         self.assertTrue(err.endswith(
-            "nolvar-convert: 書き込んだ行 1、値のないファイル 6、読まなかった項目 5\n"), err)
+            "nolvar-convert: 書き込んだ行 4、値のないファイル 8、読まなかった項目 5\n"), err)
 
         # Without --report the summary says where to learn why.
         code, _, err = run("--folder", d.path)
-        self.assertIn("値のないファイル 6、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
+        self.assertIn("値のないファイル 8、読まなかった項目 5 (値のない理由は --report FILE で確かめられます)\n",
                       err)
+
+    def test_a_file_that_cannot_be_opened_gets_the_systems_reason(self):
+        d = sample_folder()
+        os.chmod(d.path, 0o777)  # ConvFile is made by the user the tool runs as
+        os.chmod(os.path.join(d.path, "20110708100149.csv"), 0)
+        report = os.path.join(d.path, "report.csv")
+        code, _, err = run("--folder", d.path, "--report", report, preexec_fn=unprivileged(self))
+        self.assertEqual(code, 0, err)
+        with open(report, encoding="utf-8-sig") as f:
+            self.assertEqual(f.read().splitlines()[1:3], [
+                "20110708100149.csv,開けない,Permission denied",
+                "20110708100250.csv,行を書き込み,"])
 
     def test_a_report_that_cannot_be_written_fails_the_run(self):
         d = sample_folder()
@@ -539,12 +651,13 @@ class Follow(unittest.TestCase):
 
 
 class Information(unittest.TestCase):
-    def test_help_is_japanese_and_version_is_the_tag(self):
+    def test_help_is_japanese_and_version_names_the_program(self):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
         self.assertIn("--folder", out)
         self.assertIn("測定ファイルのフォルダ", out)
-        self.assertEqual(run("--version")[:2], (0, "(V1.30)\n"))
+        self.assertIn("(ConvFile%s<名前>.csv)" % os.sep, out)  # the system's separator
+        self.assertEqual(run("--version")[:2], (0, "nolvar-convert (V1.30)\n"))
 
 
     def test_help_lines_up_in_a_terminal(self):
@@ -593,6 +706,30 @@ class ParameterFiles(unittest.TestCase):
         code, _, err = run("--params", params, "--end", "21001231235959", "--out", "c")
         self.assertEqual(code, 0, err)
         self.assertEqual(d.table("c").count(b"\r\n"), 4)  # both files, start 1 and the given end
+
+    def test_a_file_that_stops_the_reading_says_where_and_why(self):
+        d = sample_folder()
+        os.chmod(d.path, 0o755)
+        params = os.path.join(d.path, "p.txt")
+        head = b"/\r\n" + d.path.encode() + b"\r\n"
+        cases = [
+            (b"/" * 10_000_000, 1, "パラメタファイルを読めません！ %s: 1行目が長すぎます (1行は1 MiBまで)" % params),
+            (head + b"1,2\r\n" + b"5" * (2 << 20) + b"\r\n", 1,
+             "パラメタファイルを読めません！ %s: 4行目が長すぎます (1行は1 MiBまで)" % params),
+            (b"/\r\n", 2, "--folder (または --params) でフォルダを指定してください "
+                           "(パラメタファイル %s は1行で終わり、2行目のフォルダがありません)" % params),
+        ]
+        for data, code, message in cases:
+            with self.subTest(message=message):
+                with open(params, "wb") as f:
+                    f.write(data)
+                self.assertEqual(run("--params", params), (code, "", "nolvar-convert: %s\n" % message))
+        # A file that is there but cannot be opened.
+        with open(params, "wb") as f:
+            f.write(head)
+        os.chmod(params, 0)
+        self.assertEqual(run("--params", params, preexec_fn=unprivileged(self)),
+                         (1, "", "nolvar-convert: パラメタファイルを開けません！ %s: Permission denied\n" % params))
 
     def test_bad_drive_and_missing_file(self):
         d = sample_folder()

@@ -71,11 +71,12 @@ TEST_F(ConversionTest, ReportsWhatBecameOfEveryEntry) {
   dir.Write("20110101000000.csv", Meas("2011,01,01,00,00,00", "5,1.5,0\r\n"));
   dir.Write("20110101000100.csv", Meas("2011,01,01,00,01,00", "4,1,0\r\n5,x,0\r\n"));
   std::filesystem::create_directory(dir.path() / "20110101000200.csv");
+  dir.Write("20110101000350.csv", Meas("2011,01,01,00,03,50", "5,1,0\r\n6,x,0\r\n"));
   request.StartText = "20110101000000";
   request.EndText = "20110101000400";
   request.FileNames = {"20101231235959.csv", "notes.xml",          "20110101000000.csv",
                        "20110101000100.csv", "20110101000200.csv", "20110101000300.csv",
-                       "20110101000500.csv", "20110101000000.xml"};
+                       "20110101000350.csv", "20110101000500.csv", "20110101000000.xml"};
   for (unsigned jobs : {1u, 3u}) {
     SCOPED_TRACE(jobs);
     RunReport report;
@@ -92,13 +93,15 @@ TEST_F(ConversionTest, ReportsWhatBecameOfEveryEntry) {
         {EntryFate::kNoValue, ReadEnd::kBadValue, 6},
         {EntryFate::kNotRegular, ReadEnd::kNotRegular, 0},
         {EntryFate::kNotOpened, ReadEnd::kNotOpened, 0},
+        {EntryFate::kRow, ReadEnd::kBadValue, 6},         // a row whose second value is blank
         {EntryFate::kOutsideWindow, ReadEnd::kValue, 0},  // past the end: it stops the run
         {EntryFate::kNotReached, ReadEnd::kValue, 0},
     };
     EXPECT_EQ(fates, expected);
-    EXPECT_EQ(report.state.datacounter, 1);
+    EXPECT_EQ(report.entries[5].error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(report.state.datacounter, 2);
     EXPECT_TRUE(report.state.stopped);
-    EXPECT_EQ(report.state.date1, (Date1{"2011", "01", "01", "00", "01", "00"}));
+    EXPECT_EQ(report.state.date1, (Date1{"2011", "01", "01", "00", "03", "50"}));
   }
 }
 

@@ -224,6 +224,21 @@ TEST(MeasFileReader, SaysWhyAFileGaveNoValue) {
       {"no chosen frequency", File("4,1,0\r\n6,1,0\r\n5,1,0\r\n"), ReadEnd::kNoChosenFrequency, 0},
       {"data lines that all lie below", File("3,1,0\r\n4,1,0\r\n"), ReadEnd::kNoChosenFrequency, 0},
       {"not a regular file", "", ReadEnd::kNotRegular, 0},
+      // A comma the splitter needs beyond byte 32767 is not a bad frequency.
+      {"the second comma of a chosen line beyond byte 32767",
+       File("5," + std::string(40000, '1') + ",0\r\n"), ReadEnd::kFarComma, 6},
+      {"the second comma of an unchosen line beyond byte 32767",
+       File("4,1,0\r\n4," + std::string(40000, '1') + ",0\r\n5,1,0\r\n"), ReadEnd::kFarComma, 7},
+      {"the first comma beyond byte 32767", File(std::string(40000, '5') + ",1,0\r\n"),
+       ReadEnd::kFarComma, 6},
+      // LF alone ends no line: the whole file is one line, or the data
+      // section is not where the lines are.
+      {"LF line ends", "Model,NOLVAR\nWrite,1,2,3,4,5,6\n[DATA]\nFreq\n5,1,0\n",
+       ReadEnd::kLoneLineFeeds, 1},
+      {"LF line ends after a CR LF line",
+       "Model,NOLVAR\r\nWrite,1,2,3,4,5,6\n[DATA]\nFreq\n5,1,0\n", ReadEnd::kLoneLineFeeds, 2},
+      {"LF line ends from the data line on", "Model,NOLVAR\r\n[DATA]\nFreq\n5,1,0\n",
+       ReadEnd::kLoneLineFeeds, 2},
   };
   MeasFileReader reader;
   for (const auto& c : cases) {
@@ -241,12 +256,48 @@ TEST(MeasFileReader, SaysWhyAFileGaveNoValue) {
     EXPECT_EQ(r.line, c.line);
   }
   TempFolder dir;
-  EXPECT_EQ(reader.Read(dir.path() / "missing.csv", Freq({"5"})).end, ReadEnd::kNotOpened);
+  const MeasReading missing = reader.Read(dir.path() / "missing.csv", Freq({"5"}));
+  EXPECT_EQ(missing.end, ReadEnd::kNotOpened);
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
 #ifdef __linux__
   // Reading this process's memory from its start fails with EIO.
   std::filesystem::create_symlink("/proc/self/mem", dir.path() / "error.csv");
-  EXPECT_EQ(reader.Read(dir.path() / "error.csv", Freq({"5"})).end, ReadEnd::kReadError);
+  const MeasReading error = reader.Read(dir.path() / "error.csv", Freq({"5"}));
+  EXPECT_EQ(error.end, ReadEnd::kReadError);
+  EXPECT_EQ(error.line, 1u);
+  EXPECT_EQ(error.error, std::errc::io_error);
 #endif
+}
+
+// A file that gave a value tells why its reading ended before its natural
+// end, since the chosen slots after that line stay blank.
+TEST(MeasFileReader, SaysWhyAReadingThatGaveAValueEndedEarly) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    ReadEnd end;
+    std::uint32_t line;
+  } cases[] = {
+      {"a line above the chosen ones", File("5,1,0\r\n6,1,0\r\n9,1,0\r\n7,x,0\r\n"),
+       ReadEnd::kValue, 0},
+      {"the end of the file, a chosen frequency missing", File("5,1,0\r\n"), ReadEnd::kValue, 0},
+      {"a chosen value that is not a number", File("5,1,0\r\n6,x,0\r\n7,1,0\r\n"),
+       ReadEnd::kBadValue, 7},
+      {"a frequency that is not a number", File("5,1,0\r\n[END]\r\n6,1,0\r\n"),
+       ReadEnd::kBadFrequency, 7},
+      {"a comma beyond byte 32767", File("5,1,0\r\n6," + std::string(40000, '1') + ",0\r\n"),
+       ReadEnd::kFarComma, 7},
+  };
+  MeasFileReader reader;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    MeasReading r = reader.Read(dir.Write("f.csv", c.bytes), Freq({"5", "6", "7"}));
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.data[0], 1);
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.line, c.line);
+  }
 }
 
 // Records what VisitRange hands over.
@@ -281,10 +332,8 @@ void ExpectSameAsConversion(MeasFileReader& reader, const std::filesystem::path&
   EXPECT_EQ(visited, read.data);
   EXPECT_EQ(visit.lines, lines.got.size());
   EXPECT_EQ(visit.lines > 0, read.found);
-  if (!read.found) {
-    EXPECT_EQ(visit.end, read.end);
-    EXPECT_EQ(visit.line, read.line);
-  }
+  EXPECT_EQ(visit.end, read.end);
+  EXPECT_EQ(visit.line, read.line);
 }
 
 TEST(MeasFileReader, VisitRangeTakesTheLinesOfTheRange) {
@@ -353,7 +402,21 @@ TEST(MeasFileReader, VisitRangeTakesTheLinesOfTheRange) {
        {},
        ReadEnd::kNoChosenFrequency,
        0},
+      {"a comma beyond byte 32767 ends it, with the line",
+       File("4,1,0\r\n5," + std::string(40000, '1') + ",0\r\n6,3,0\r\n"),
+       4,
+       6,
+       {{4, 1}},
+       ReadEnd::kFarComma,
+       7},
       {"no data section", "Write,1,2,3,4,5,6\r\n4,1,0\r\n", 4, 6, {}, ReadEnd::kNoDataSection, 0},
+      {"LF line ends",
+       "Write,1,2,3,4,5,6\n[DATA]\nh\n4,1,0\n",
+       4,
+       6,
+       {},
+       ReadEnd::kLoneLineFeeds,
+       1},
       {"the file ends after the data line", "[DATA]\r\n", 4, 6, {}, ReadEnd::kEndAfterDataLine, 0},
       {"the widest range",
        File("-2147483648,1,0\r\n0,2,0\r\n2147483647,3,0\r\n"),

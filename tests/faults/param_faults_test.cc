@@ -64,24 +64,34 @@ TEST(ParamFaults, ReadingAppliesWhatItCouldAndStops) {
     c = static_cast<char>(rng());
     if (c == '\r') c = 'x';  // one line, no end
   }
+  using Why = ParamFileEnd::Why;
   const struct {
     const char* what;
     std::function<void(const Path&)> make;
     std::vector<std::string> log;
+    Why why;  // where and why the reading says it stopped
+    int line;
   } cases[] = {
-      {"empty", [](const Path& p) { std::ofstream(p) << ""; }, {}},
-      {"truncated after line 9", [](const Path& p) { std::ofstream(p) << Lines(1, 9); },
-       Applied(9)},
+      {"empty", [](const Path& p) { std::ofstream(p) << ""; }, {}, Why::kShort, 1},
+      {"truncated after line 9", [](const Path& p) { std::ofstream(p) << Lines(1, 9); }, Applied(9),
+       Why::kShort, 10},
       {"truncated inside line 9", [](const Path& p) { std::ofstream(p) << Lines(1, 8) + "19520"; },
        [] {
          std::vector<std::string> log = Applied(8);
          log.push_back("freq5 19520");
          return log;
-       }()},
+       }(),
+       Why::kShort, 10},
       {"binary without a line end",
        [&](const Path& p) { std::ofstream(p, std::ios::binary) << noise; },
-       {"drive " + noise}},
-      {"100 MB in one line (a hole)", [](const Path& p) { SparseFile(p, "/", 100'000'000); }, {}},
+       {"drive " + noise},
+       Why::kShort,
+       2},
+      {"100 MB in one line (a hole)",
+       [](const Path& p) { SparseFile(p, "/", 100'000'000); },
+       {},
+       Why::kLineTooLong,
+       1},
       {"100 MB of lines after the 23",
        [](const Path& p) {
          std::ofstream out(p, std::ios::binary);
@@ -90,17 +100,27 @@ TEST(ParamFaults, ReadingAppliesWhatItCouldAndStops) {
          block.replace(block.size() - 2, 2, "\r\n");
          for (int i = 0; i < 100; ++i) out << block;
        },
-       Applied(23)},
+       Applied(23), Why::kComplete, 0},
       {"a 2 MiB fifth line",
        [](const Path& p) {
          std::ofstream(p) << Lines(1, 4) + std::string(2 << 20, '5') + "\r\n" + Lines(6, 23);
        },
-       Applied(4)},
-      {"a folder", [](const Path& p) { std::filesystem::create_directory(p); }, {}},
-      {"a FIFO", [](const Path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, {}},
+       Applied(4), Why::kLineTooLong, 5},
+      {"a folder",
+       [](const Path& p) { std::filesystem::create_directory(p); },
+       {},
+       Why::kNotAFile,
+       0},
+      {"a FIFO",
+       [](const Path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       {},
+       Why::kNotAFile,
+       0},
       {"a read error (/proc/self/mem cannot be read at 0)",
        [](const Path& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
-       {}},
+       {},
+       Why::kReadError,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,14 +130,19 @@ TEST(ParamFaults, ReadingAppliesWhatItCouldAndStops) {
     // In a child process, which is killed (failing the test) when it blocks.
     ForkedResult r = RunForked([&] {
       FakeParamView view;
-      ReadParamFile(path, view);
+      const ParamFileEnd end = ReadParamFile(path, view);
       std::string log;
       for (const std::string& call : view.log) log += call + '\x1e';
-      return log;
+      return log + "end " + std::to_string(static_cast<int>(end.why)) + " " +
+             std::to_string(end.line) + " " + end.error.message();
     });
     EXPECT_TRUE(r.finished) << "the reader blocked";
     std::string want;
     for (const std::string& call : c.log) want += call + '\x1e';
+    want +=
+        "end " + std::to_string(static_cast<int>(c.why)) + " " + std::to_string(c.line) + " " +
+        (c.why == Why::kReadError ? std::make_error_code(std::errc::io_error) : std::error_code())
+            .message();
     EXPECT_EQ(r.text, want);
     EXPECT_LT(r.peak_rss_kb, 100 * 1024) << "memory grew with the file";
   }
@@ -135,9 +160,13 @@ TEST(ParamFaults, BatchConverterAnswersEveryBrokenParameterFile) {
     const char* what;
     std::string bytes;
     int exit_code;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"empty", "", 2, "--folder (または --params) でフォルダを指定してください"},
+      {"empty", "", 2,
+       "--folder (または --params) でフォルダを指定してください (パラメタファイル " + p.string() +
+           " は0行で終わり、2行目のフォルダがありません)"},
+      {"a 2 MiB third line", drive_and_folder + std::string(2 << 20, '1') + "\r\n", 1,
+       "パラメタファイルを読めません！ " + p.string() + ": 3行目が長すぎます (1行は1 MiBまで)"},
       {"binary", std::string("\x00\xff\x01\r\x80", 5), 1, "ドライバがありません！"},
       {"a folder that does not exist", "/\r\n/nowhere/at/all\r\n", 1, "フォルダがありません！"},
       {"truncated after the folder", drive_and_folder, 0, "完了しました！"},
@@ -157,6 +186,14 @@ TEST(ParamFaults, BatchConverterAnswersEveryBrokenParameterFile) {
   EXPECT_FALSE(r.timed_out) << "blocked on a FIFO";
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("パラメタファイルがありません！"), std::string::npos) << r.err;
+
+  // A file whose reading fails: this process's memory cannot be read at 0.
+  std::filesystem::remove(p);
+  std::filesystem::create_symlink("/proc/self/mem", p);
+  r = RunConvert({"--params", p.string()}, std::chrono::seconds(30));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "nolvar-convert: パラメタファイルを読めません！ " + p.string() +
+                       ": 1行目で読み込みエラー: Input/output error\n");
 }
 
 // Opening and closing as the window does them: settle the application

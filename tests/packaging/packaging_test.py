@@ -81,7 +81,7 @@ class ManualPages(unittest.TestCase):
 
     def test_version_is_the_programs(self):
         code, out, _ = converter("--version")
-        self.assertEqual((code, out.strip()), (0, "(V%s)" % ARGS.version))
+        self.assertEqual((code, out.strip()), (0, "nolvar-convert (V%s)" % ARGS.version))
         pages = MAN_PAGES + ["docs/man/%s.1" % p for p in ("NolvarFileConvert", "ja/NolvarFileConvert",
                                                            "NolvarTrendView", "ja/NolvarTrendView")]
         for page in pages:

@@ -49,45 +49,88 @@ TEST(ParamFile, RoundTripsAllTwentyFourValuesByteForByte) {
 }
 
 TEST(ParamFile, ReadingStopsAtTheFirstFailureAndKeepsWhatWasApplied) {
+  using Why = ParamFileEnd::Why;
+  const std::string long_line(kMaxParamLine + 1, '5');
   const struct {
     const char* name;
     std::string bytes;
     std::vector<std::string> log;  // settings made, in order
+    Why why;                       // where and why the reading stopped
+    int line;
   } cases[] = {
-      {"bad drive: nothing after line 1", Lines(ParamLines("bad", "/d", "1,2")), {"drive bad"}},
+      {"bad drive: nothing after line 1",
+       Lines(ParamLines("bad", "/d", "1,2")),
+       {"drive bad"},
+       Why::kDriveRefused,
+       1},
       {"missing folder: nothing after line 2",
        Lines(ParamLines("/", "gone", "1,2")),
-       {"drive /", "folder gone"}},
+       {"drive /", "folder gone"},
+       Why::kFolderRefused,
+       2},
       {"short file: boxes up to the last line",
        Lines({"/", "/d", "1,2", "a", "b"}),
-       {"drive /", "folder /d", "time0 1", "time1 2", "freq0 a", "freq1 b"}},
-      {"empty file", "", {}},
+       {"drive /", "folder /d", "time0 1", "time1 2", "freq0 a", "freq1 b"},
+       Why::kShort,
+       6},
+      {"empty file", "", {}, Why::kShort, 1},
       {"line 3 with one field",
        Lines({"/", "/d", "1"}),
-       {"drive /", "folder /d", "time0 1", "time1 "}},
+       {"drive /", "folder /d", "time0 1", "time1 "},
+       Why::kShort,
+       4},
       {"line 3 with three fields",
        Lines({"/", "/d", "1,2,3"}),
-       {"drive /", "folder /d", "time0 1", "time1 2"}},
+       {"drive /", "folder /d", "time0 1", "time1 2"},
+       Why::kShort,
+       4},
       {"line 3 with four fields",
        Lines({"/", "/d", "1,2,3,4"}),
-       {"drive /", "folder /d", "time0 1", "time1 2"}},
+       {"drive /", "folder /d", "time0 1", "time1 2"},
+       Why::kShort,
+       4},
       {"line 3 with five fields empties both",
        Lines({"/", "/d", "1,2,3,4,5"}),
-       {"drive /", "folder /d", "time0 ", "time1 "}},
+       {"drive /", "folder /d", "time0 ", "time1 "},
+       Why::kShort,
+       4},
       {"a time holding a comma splits differently",
        Lines({"/", "/d", "20,11,2"}),
-       {"drive /", "folder /d", "time0 20", "time1 11"}},
+       {"drive /", "folder /d", "time0 20", "time1 11"},
+       Why::kShort,
+       4},
       {"lone CR ends a line too",
        "/\r/d\r1,2\rx",
-       {"drive /", "folder /d", "time0 1", "time1 2", "freq0 x"}},
+       {"drive /", "folder /d", "time0 1", "time1 2", "freq0 x"},
+       Why::kShort,
+       5},
+      {"a line over 1 MiB",
+       Lines({"/", "/d", "1,2", "7", long_line, "8"}),
+       {"drive /", "folder /d", "time0 1", "time1 2", "freq0 7"},
+       Why::kLineTooLong,
+       5},
+      {"a first line over 1 MiB", long_line, {}, Why::kLineTooLong, 1},
+      {"every line", Lines(ParamLines("/", "/d", "1,2")),
+       [] {
+         std::vector<std::string> log{"drive /", "folder /d", "time0 1", "time1 2"};
+         for (int i = 0; i < 20; ++i) {
+           log.push_back("freq" + std::to_string(i) + " " + std::to_string(1952000 + i));
+         }
+         return log;
+       }(),
+       Why::kComplete, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempFolder dir;
     FakeParamView view;
     view.bad_drives = {"bad"};
     view.bad_folders = {"gone"};
-    ReadParamFile(dir.Write("p.txt", c.bytes), view);
-    EXPECT_EQ(view.log, c.log) << c.name;
+    const ParamFileEnd end = ReadParamFile(dir.Write("p.txt", c.bytes), view);
+    EXPECT_EQ(view.log, c.log);
+    EXPECT_EQ(end.why, c.why);
+    EXPECT_EQ(end.line, c.line);
+    EXPECT_FALSE(end.error);
   }
 }
 
@@ -107,8 +150,9 @@ TEST(ParamFile, ALineBreakInsideABoxShiftsTheLinesThatFollow) {
 TEST(ParamFile, MissingFileChangesNothing) {
   TempFolder dir;
   FakeParamView view;
-  ReadParamFile(dir.path() / "none.txt", view);
-  ReadParamFile(dir.path(), view);  // a folder is no parameter file
+  EXPECT_EQ(ReadParamFile(dir.path() / "none.txt", view).why, ParamFileEnd::Why::kNotAFile);
+  // A folder is no parameter file.
+  EXPECT_EQ(ReadParamFile(dir.path(), view).why, ParamFileEnd::Why::kNotAFile);
   EXPECT_TRUE(view.log.empty());
 }
 

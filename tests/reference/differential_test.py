@@ -7,6 +7,11 @@ exit status and the table byte for byte with nolvar_ref. Also checks that a
 refused run touches nothing, that a run leaves no stray file in ConvFile, and
 that stdout names the table.
 
+The command line takes only 14-digit times: an odd time text there is refused
+(exit 2, nothing touched), and reaches the conversion through a parameter
+file instead, which keeps the window's reading of any text (unless the text
+holds a CR or LF, which a parameter file cannot carry).
+
     differential_test.py --converter PATH [--seeds N] [--first-seed S]
                          [--options-per-seed K] [--keep]
 
@@ -17,6 +22,7 @@ with its seed, options and first differing line, and how to replay it).
 import argparse
 import os
 import random
+import re
 import shlex
 import shutil
 import subprocess
@@ -32,6 +38,7 @@ import nolvar_ref  # noqa: E402
 
 JOBS = (1, 3)
 RUN_TIMEOUT = 120
+TIME_TEXT = re.compile(rb"[0-9]{14}")  # a time as the command line takes it
 
 
 def conv_file_state(folder):
@@ -83,11 +90,38 @@ class Checker:
             os.path.abspath(__file__), self.converter, seed))
         sys.stdout.flush()
 
+    def refuses_time(self, seed, folder, options):
+        """The command line refuses an odd time text: exit 2, ConvFile as it was."""
+        before = conv_file_state(folder)
+        argv = [os.fsencode(self.converter), b"--folder=" + folder] + options.args()
+        self.runs += 1
+        proc = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=RUN_TIMEOUT)
+        if proc.returncode != 2 or "YYYYMMDDhhmmss" not in proc.stderr.decode(errors="replace"):
+            self.fail(seed, options, "an odd time text: exit %d (want 2), stderr %s" % (
+                proc.returncode, short(proc.stderr)))
+        elif conv_file_state(folder) != before:
+            self.fail(seed, options, "a refused time text changed ConvFile")
+
     def run_case(self, seed, folder, options, expected):
         out_name = nolvar_ref.DEFAULT_OUT if options.out is None else options.out
         table_name = out_name + b".csv"
         before = conv_file_state(folder)
         argv = [os.fsencode(self.converter), b"--folder=" + folder] + options.args()
+        odd = [t for t in (options.start, options.end) if t is not None and not TIME_TEXT.fullmatch(t)]
+        if odd:
+            if options.jobs == JOBS[0]:
+                self.refuses_time(seed, folder, options)
+            if any(b"\r" in t or b"\n" in t for t in odd):
+                return
+            params = folder + b".params.txt"
+            with open(params, "wb") as f:
+                f.write(b"/\r\n" + folder + b"\r\n" +
+                        (nolvar_ref.DEFAULT_START if options.start is None else options.start) + b"," +
+                        (nolvar_ref.DEFAULT_END if options.end is None else options.end) + b"\r\n" +
+                        b"".join(f + b"\r\n" for f in nolvar_ref.DEFAULT_FREQS))
+            argv = [os.fsencode(self.converter), b"--folder=" + folder, b"--params=" + params]
+            argv += options.args(times=False)
         self.runs += 1
         try:
             proc = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

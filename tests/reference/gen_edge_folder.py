@@ -46,12 +46,13 @@ class Options:
         self.out = None
         self.jobs = None
 
-    def args(self):
-        """Command-line arguments (bytes), always in the --name=value form."""
+    def args(self, times=True):
+        """Command-line arguments (bytes), always in the --name=value form; without
+        --start and --end when `times` is false."""
         out = []
-        if self.start is not None:
+        if self.start is not None and times:
             out.append(b"--start=" + self.start)
-        if self.end is not None:
+        if self.end is not None and times:
             out.append(b"--end=" + self.end)
         if self.freq is not None:
             out.append(b"--freq=" + b",".join(self.freq))

@@ -206,7 +206,9 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
     given.emplace_back(app.add_option(t.name, t.text->value, t.help)->option_text(t.type), t.text);
   }
   app.add_flag("--follow", line.follow,
-               "変換の後も、一定の間隔でフォルダに加わったファイルを表に加え続ける");
+               "変換の後も、一定の間隔でフォルダに加わったファイルを表に加え続ける。"
+               "取り込んだファイルは毎回確かめ直す(それに間隔の1/10より長くかかるときは、"
+               "新しい1,000個を毎回、すべてを数回に1回)");
 
   std::vector<std::string> split = SplitEmptyValues(argc, argv);
   std::vector<char*> split_argv;

@@ -74,12 +74,12 @@ int Convert(const CommandLine& line, BatchOptions& options) {
   run_options.parallel = options.parallel;
   run_options.report = &report;
   if (RunConversion(request, sink, run_options) != RunOutcome::kDone) return kExitFailed;
+  // From the first complete table on, the user ends following by stopping it.
+  if (follower) EndStoppedWith(kExitDone, "追跡を終えました");
   Say(SummaryLine(report, line.report.given));
   std::printf("%s\n", PathToUtf8(table).c_str());
   std::fflush(stdout);
   if (!follower) return kExitDone;
-  // From the first complete table on, the user ends following by stopping it.
-  EndStoppedWith(kExitDone, "追跡を終えました");
   return FollowRounds(*follower, report, line.interval);
 }
 

@@ -38,9 +38,10 @@ end_wine_programs() {
 }
 
 # Makes $WINEPREFIX a Wine prefix of its own and keeps its server up until
-# the calling script ends, without Mono or Gecko installers or debug chatter.
+# the calling script ends, without Mono or Gecko installers, debug chatter
+# or menu entries on the host for the Start menu's shortcuts.
 start_wine() {
-  export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINELOADER=$wine WINESERVER=$wineserver
   mkdir -p "$WINEPREFIX"
   end_wine_programs
@@ -48,6 +49,44 @@ start_wine() {
   # shellcheck disable=SC2064  # the server of this prefix, named now
   trap "WINEPREFIX='$WINEPREFIX' '$wineserver' -k 2>/dev/null || true; WINEPREFIX='$WINEPREFIX' '$wineserver' -w 2>/dev/null || true" EXIT
   "$wine" wineboot -i >/dev/null 2>&1 || true
+}
+
+# Wine starts the desktop process of a prefix (explorer.exe /desktop) for
+# the first program that needs a window station, as that program's child:
+# it inherits the program's output, and lives while any program of the
+# prefix does. Whoever waits for that output to end (CTest, a $(...)) then
+# waits for the desktop too. hold_desktop starts an idle program with its
+# output on /dev/null and waits until the desktop is up, so that no later
+# program starts one; release_desktop ends the idle program. (on_virtual_screen
+# ends both and gives its command a desktop of its own, on its screen.)
+hold_desktop() {
+  local ready=$WINEPREFIX/drive_c/hold_desktop.ready
+  rm -f "$ready"
+  compile_probe "$root/scripts/hold_desktop.cc" "$WINEPREFIX/drive_c/hold_desktop.exe"
+  "$wine" 'C:\hold_desktop.exe' 'C:\hold_desktop.ready' </dev/null >/dev/null 2>&1 &
+  desktop_holder=$!
+  for _ in $(seq 300); do
+    [ -e "$ready" ] && return 0
+    kill -0 "$desktop_holder" 2>/dev/null || break
+    sleep 0.1
+  done
+  say "Wine's desktop did not start"
+  return 1
+}
+
+release_desktop() {
+  [ -n "${desktop_holder:-}" ] || return 0
+  kill "$desktop_holder" 2>/dev/null || true
+  wait "$desktop_holder" 2>/dev/null || true
+  desktop_holder=""
+}
+
+# Compiles a helper program for Windows (one .cc of scripts/), static, so
+# that it runs in any prefix: compile_probe SOURCE OUTPUT [LIBRARY...].
+compile_probe() {
+  local source=$1 output=$2
+  shift 2
+  "$mingw_gxx" -std=c++17 -O1 -municode -static "$source" -o "$output" "$@"
 }
 
 # Runs a command on a virtual screen of its own: xvfb-run with the server

@@ -6,9 +6,9 @@
 #   - the window with the Qt of scripts/build-qt-windows.sh and the window's
 #     tests, offscreen (build-win/window);
 # every test in an English locale (code page 1252), then the Windows tests
-# and the window's again in a Japanese one (code page 932). Last, the zip a
-# user downloads is made and tried in a Wine prefix of its own
-# (scripts/package-windows.sh --check).
+# and the window's again in a Japanese one (code page 932). Last, the zip and
+# the installer a user downloads are made and tried, each in a Wine prefix
+# of its own (scripts/package-windows.sh --check).
 #
 # Everything lives in build-win/ (or $NOLVAR_WIN_BUILD): GoogleTest built
 # for MinGW, the builds, the Wine prefix, a ja_JP locale and scratch drives.
@@ -92,5 +92,5 @@ release_desktop
 LANG=C.UTF-8 LC_ALL=C.UTF-8 on_virtual_screen "1024x768x24 -dpi 96" \
   "$wine" "$window/tests/ui/ui_tests.exe" -platform windows --gtest_filter='WindowTest.*'
 
-say "the zip, as a user unpacks and runs it"
+say "the zip and the installer, as a user unpacks or installs and runs them"
 "$root/scripts/package-windows.sh" --check

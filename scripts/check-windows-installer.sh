@@ -44,7 +44,7 @@ has_row() { table "$1" | grep -xF "$2" >/dev/null || fail "the installer's $1 ta
 has_row Property "UpgradeCode	$upgrade_code"
 has_row Property "ProductName	$product"
 has_row Property "Manufacturer	NOLVAR"
-has_row Property "ARPPRODUCTICON	NolvarIcon"
+has_row Property "ARPPRODUCTICON	NolvarFileConvert.ico"
 # Per user unless told ALLUSERS=1: no ALLUSERS row; and no elevation asked
 # (word count 8, with 2 for compressed files).
 ! table Property | grep '^ALLUSERS	' >/dev/null || fail "the installer sets ALLUSERS"

@@ -29,7 +29,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/windows-common.sh"
 
 [ $# -eq 2 ] && [ -f "$1" ] && [ -d "$2" ] || { echo "usage: $0 MSI TREE" >&2; exit 2; }
-msi=$1 tree=$2
+msi=$(realpath "$1") tree=$(realpath "$2")
 find_wine
 
 fail() { say "$*"; exit 1; }

@@ -135,7 +135,7 @@ make_msi() {
   local tree=$1 version=$2 msi=$3 work
   work=$(mktemp -d)
   # wixl takes relative paths only, from its working folder.
-  ln -s "$tree" "$work/tree"
+  ln -s "$(realpath "$tree")" "$work/tree"
   cp "$root/app/icon.ico" "$work/icon.ico"
   (cd "$work" && find tree/ -type f | LC_ALL=C sort |
     wixl-heat -p tree/ -x NolvarFileConvert.exe -x NolvarTrendView.exe -x nolvar-convert.exe \

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Makes dist/NolvarFileConvert-<version>-win64.zip, what a Windows user
-# downloads: one folder holding NolvarFileConvert.exe, nolvar-convert.exe,
-# the viewer NolvarTrendView.exe, the Qt libraries and plug-ins the windows
-# load, the compiler's runtime, the Japanese guide and the licence texts.
-# Unpack it anywhere and start NolvarFileConvert.exe; nothing needs
-# installing.
+# Makes what a Windows user downloads, from one install tree: the window
+# NolvarFileConvert.exe, nolvar-convert.exe, the viewer NolvarTrendView.exe,
+# the Qt libraries and plug-ins the windows load, the compiler's runtime,
+# the Japanese guide and the licence texts.
+#   dist/NolvarFileConvert-<version>-win64.zip  one folder: unpack it anywhere
+#       and start NolvarFileConvert.exe; nothing needs installing.
+#   dist/NolvarFileConvert-<version>-x64.msi    the installer (Windows
+#       Installer, made with wixl from packaging/windows/): per user without
+#       administrator rights, or per machine with ALLUSERS=1; Start-menu
+#       entries, an entry in the list of installed programs, upgrades in
+#       place.
 #
 # Usage: scripts/package-windows.sh [--check]
-#   --check  also tries the zip as a user would, in a Wine prefix of its own
-#            that has nothing else (not even a path to this clone): the
-#            window opens with its title on a virtual screen and writes its
-#            resume file under C:\ProgramData when closed, nolvar-convert
-#            converts examples/sample-data to the same bytes as the Linux
-#            build, and the viewer opens the sample table and closes.
+#   --check  also tries both as a user would, each in a Wine prefix of its
+#            own that has nothing else (not even a path to this clone). The
+#            zip here: the window opens with its title on a virtual screen
+#            and writes its resume file under C:\ProgramData when closed,
+#            nolvar-convert converts examples/sample-data to the same bytes
+#            as the Linux build, and the viewer opens the sample table and
+#            closes. The installer: scripts/check-windows-installer.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -60,6 +66,10 @@ rm -f "$zip"
 (cd "$out/package" && cmake -E tar cf "$zip" --format=zip "$name")
 say "wrote dist/$name.zip ($(du -k "$zip" | cut -f1) KiB)"
 
+msi=$root/dist/NolvarFileConvert-$version-x64.msi
+make_msi "$stage" "$version" "$msi"
+say "wrote dist/$(basename "$msi") ($(du -k "$msi" | cut -f1) KiB)"
+
 $check || exit 0
 
 # The zip in a prefix of its own: unpacked under a Japanese folder name on
@@ -77,10 +87,8 @@ mkdir -p "$unpacked"
 app=$unpacked/$name
 
 # The batch converter gives the Linux build's bytes.
-[ -x "$root/build/cli/nolvar-convert" ] || "$root/scripts/build.sh"
-cp -r "$root/examples/sample-data" "$trial/linux-data"
+linux_table "$trial"
 cp -r "$root/examples/sample-data" "$WINEPREFIX/drive_c/sample-data"
-"$root/build/cli/nolvar-convert" --folder "$trial/linux-data" --out check >/dev/null 2>&1
 (cd "$app" && "$wine" nolvar-convert.exe --folder 'C:\sample-data' --out check >/dev/null 2>&1) ||
   { say "nolvar-convert.exe from the zip failed"; exit 1; }
 cmp "$trial/linux-data/ConvFile/check.csv" "$WINEPREFIX/drive_c/sample-data/ConvFile/check.csv" ||
@@ -88,36 +96,9 @@ cmp "$trial/linux-data/ConvFile/check.csv" "$WINEPREFIX/drive_c/sample-data/Conv
 say "nolvar-convert.exe from the zip wrote the Linux build's table"
 
 # The window opens with its title and writes its resume file when closed.
-"$mingw_gxx" -std=c++17 -O1 -municode -static "$root/scripts/window_probe.cc" \
-  -o "$trial/window_probe.exe"
-cp "$trial/window_probe.exe" "$WINEPREFIX/drive_c/window_probe.exe"
-cat >"$trial/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-# Starts a program, lets the probe find its window and close it, waits for
-# the end.
-set -uo pipefail
-wine=$1 app=$2 title=$3
-shift 3
-cd "$app"
-"$wine" "$@" &
-pid=$!
-"$wine" 'C:\window_probe.exe' "$title" 90
-status=$?
-if [ "$status" -ne 0 ]; then
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "session: $1 was still running" >&2
-    kill "$pid" 2>/dev/null
-  else
-    wait "$pid"
-    echo "session: $1 had ended with status $?" >&2
-  fi
-fi
-wait "$pid" 2>/dev/null
-exit "$status"
-SESSION
-chmod +x "$trial/session.sh"
+compile_probe "$root/scripts/window_probe.cc" "$WINEPREFIX/drive_c/window_probe.exe"
 title="NOLVARファイル変換ユーティリティ(V1.30)"
-on_virtual_screen 1024x768x24 "$trial/session.sh" "$wine" "$app" "$title" \
+on_virtual_screen 1024x768x24 "$root/scripts/window-session.sh" "$app" "$title" \
   NolvarFileConvert.exe || { say "the window from the zip did not open and close"; exit 1; }
 resume="$WINEPREFIX/drive_c/ProgramData/NolvarFileConvert/resume_(V1.30).txt"
 [ "$(tr -cd '\n' <"$resume" 2>/dev/null | wc -c)" -eq 23 ] ||
@@ -127,6 +108,9 @@ say "the window from the zip opened, closed and wrote its resume file"
 # The viewer opens the sample table (its title names it) and closes.
 cp "$root/examples/sample-table.csv" "$WINEPREFIX/drive_c/sample-table.csv"
 title="sample-table.csv - NOLVARトレンドビューア(V1.30)"
-on_virtual_screen 1024x768x24 "$trial/session.sh" "$wine" "$app" "$title" \
+on_virtual_screen 1024x768x24 "$root/scripts/window-session.sh" "$app" "$title" \
   NolvarTrendView.exe 'C:\sample-table.csv' || { say "the viewer from the zip did not open the table"; exit 1; }
 say "the viewer from the zip opened the sample table and closed"
+end_wine_programs
+
+"$root/scripts/check-windows-installer.sh" "$msi" "$stage"

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqcustomplot-dev fonts-ipafont-gothic xvfb xauth
   python3 python3-pandas python3-markdown time
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix wine64 locales
+  g++-mingw-w64-x86-64-posix wine64 locales wixl msitools
   dpkg-dev lintian debootstrap mount desktop-file-utils libxcb1-dev
   libfuse3-dev fuse3 liburing-dev strace linux-perf
 )

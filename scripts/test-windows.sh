@@ -6,9 +6,9 @@
 #   - the window with the Qt of scripts/build-qt-windows.sh and the window's
 #     tests, offscreen (build-win/window);
 # every test in an English locale (code page 1252), then the Windows tests
-# and the window's again in a Japanese one (code page 932). Last, the zip a
-# user downloads is made and tried in a Wine prefix of its own
-# (scripts/package-windows.sh --check).
+# and the window's again in a Japanese one (code page 932). Last, the zip and
+# the installer a user downloads are made and tried, each in a Wine prefix
+# of its own (scripts/package-windows.sh --check).
 #
 # Everything lives in build-win/ (or $NOLVAR_WIN_BUILD): GoogleTest built
 # for MinGW, the builds, the Wine prefix, a ja_JP locale and scratch drives.
@@ -67,14 +67,15 @@ cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/
   "$out/fonts/"
 "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "Z:${out//\//\\}\\fonts" /f >/dev/null 2>&1
 
+# Wine's desktop process is started now, outside every test: started by a
+# test's program, it kept the test's output open and CTest waited for it
+# past the test's end.
+hold_desktop
+
 # "cli" and "differential" are Python scripts that run the converter as a
 # host program; the Windows converter is covered by the windows tests.
 host_only='^(cli|differential)$'
-# A Wine program now and then hangs on its way out after its test has passed
-# (seen once in many runs, a window test, past its 60 s): a test that fails
-# is run once more, so only one that fails twice fails the stage. Linux runs
-# every test once.
-ctest_args=(--output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2)
+ctest_args=(--output-on-failure -j "$jobs" --timeout 120)
 engine_tests=(--test-dir "$build" -E "$host_only")
 window_tests=(--test-dir "$window" -L '^window$')
 
@@ -87,8 +88,9 @@ LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "$
 LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
 
 say "the layout tests again with Windows' own platform plug-in, drawn by Wine on a virtual screen"
+release_desktop
 LANG=C.UTF-8 LC_ALL=C.UTF-8 on_virtual_screen "1024x768x24 -dpi 96" \
   "$wine" "$window/tests/ui/ui_tests.exe" -platform windows --gtest_filter='WindowTest.*'
 
-say "the zip, as a user unpacks and runs it"
+say "the zip and the installer, as a user unpacks or installs and runs them"
 "$root/scripts/package-windows.sh" --check

@@ -1,6 +1,7 @@
 # Shared by the Windows scripts (test-windows.sh, package-windows.sh,
-# screenshot-windows.sh); sourced, not run. Expects $root (the clone) and
-# defines the cross builds' folders and the functions below.
+# check-windows-installer.sh, screenshot-windows.sh); sourced, not run.
+# Expects $root (the clone) and defines the cross builds' folders and the
+# functions below.
 #
 #   out          build-win/ (or $NOLVAR_WIN_BUILD): every Windows build and
 #                Wine prefix of the clone
@@ -38,9 +39,10 @@ end_wine_programs() {
 }
 
 # Makes $WINEPREFIX a Wine prefix of its own and keeps its server up until
-# the calling script ends, without Mono or Gecko installers or debug chatter.
+# the calling script ends, without Mono or Gecko installers, debug chatter
+# or menu entries on the host for the Start menu's shortcuts.
 start_wine() {
-  export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export WINELOADER=$wine WINESERVER=$wineserver
   mkdir -p "$WINEPREFIX"
   end_wine_programs
@@ -48,6 +50,44 @@ start_wine() {
   # shellcheck disable=SC2064  # the server of this prefix, named now
   trap "WINEPREFIX='$WINEPREFIX' '$wineserver' -k 2>/dev/null || true; WINEPREFIX='$WINEPREFIX' '$wineserver' -w 2>/dev/null || true" EXIT
   "$wine" wineboot -i >/dev/null 2>&1 || true
+}
+
+# Wine starts the desktop process of a prefix (explorer.exe /desktop) for
+# the first program that needs a window station, as that program's child:
+# it inherits the program's output, and lives while any program of the
+# prefix does. Whoever waits for that output to end (CTest, a $(...)) then
+# waits for the desktop too. hold_desktop starts an idle program with its
+# output on /dev/null and waits until the desktop is up, so that no later
+# program starts one; release_desktop ends the idle program. (on_virtual_screen
+# ends both and gives its command a desktop of its own, on its screen.)
+hold_desktop() {
+  local ready=$WINEPREFIX/drive_c/hold_desktop.ready
+  rm -f "$ready"
+  compile_probe "$root/scripts/hold_desktop.cc" "$WINEPREFIX/drive_c/hold_desktop.exe"
+  "$wine" 'C:\hold_desktop.exe' 'C:\hold_desktop.ready' </dev/null >/dev/null 2>&1 &
+  desktop_holder=$!
+  for _ in $(seq 300); do
+    [ -e "$ready" ] && return 0
+    kill -0 "$desktop_holder" 2>/dev/null || break
+    sleep 0.1
+  done
+  say "Wine's desktop did not start"
+  return 1
+}
+
+release_desktop() {
+  [ -n "${desktop_holder:-}" ] || return 0
+  kill "$desktop_holder" 2>/dev/null || true
+  wait "$desktop_holder" 2>/dev/null || true
+  desktop_holder=""
+}
+
+# Compiles a helper program for Windows (one .cc of scripts/), static, so
+# that it runs in any prefix: compile_probe SOURCE OUTPUT [LIBRARY...].
+compile_probe() {
+  local source=$1 output=$2
+  shift 2
+  "$mingw_gxx" -std=c++17 -O1 -municode -static "$source" -o "$output" "$@"
 }
 
 # Runs a command on a virtual screen of its own: xvfb-run with the server
@@ -68,6 +108,52 @@ on_virtual_screen() {
     on_virtual_screen "$@" || status=$?
   "$wineserver" -p
   return "$status"
+}
+
+# The table the Linux build makes of examples/sample-data, the bytes every
+# Windows build must give: linux_table FOLDER copies the sample data into
+# FOLDER/linux-data and converts it there to ConvFile/check.csv.
+linux_table() {
+  local folder=$1
+  [ -x "$root/build/cli/nolvar-convert" ] || "$root/scripts/build.sh"
+  rm -rf "$folder/linux-data"
+  cp -r "$root/examples/sample-data" "$folder/linux-data"
+  "$root/build/cli/nolvar-convert" --folder "$folder/linux-data" --out check >/dev/null 2>&1
+}
+
+# Makes the installer of an install tree: make_msi TREE VERSION MSI, from
+# packaging/windows/NolvarFileConvert.wxs with wixl (msitools), the tree's
+# files listed by wixl-heat. Then msibuild mends what wixl 0.101 leaves:
+#   - wixl writes the tables' texts in the code page of WINDOWS_LANGUAGE and
+#     marks none: the database is marked as code page 932, so that Windows
+#     reads the Japanese names the same on every system;
+#   - wixl numbers the root "HKEY_CURRENT_USER, or HKEY_LOCAL_MACHINE per
+#     machine" (HKMU) 4: Windows Installer's number is -1;
+#   - wixl drops IncludeMaximum: the row that removes older versions also
+#     takes a rebuilt installer of the same version (attributes 256 + 512).
+make_msi() {
+  local tree=$1 version=$2 msi=$3 work
+  work=$(mktemp -d)
+  # wixl takes relative paths only, from its working folder.
+  ln -s "$(realpath "$tree")" "$work/tree"
+  cp "$root/app/icon.ico" "$work/icon.ico"
+  (cd "$work" && find tree/ -type f | LC_ALL=C sort |
+    wixl-heat -p tree/ -x NolvarFileConvert.exe -x NolvarTrendView.exe -x nolvar-convert.exe \
+      -x guide-ja.html --directory-ref INSTALLDIR --component-group AppFiles \
+      --var var.SourceDir --win64 >files.wxs)
+  printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
+  (cd "$work" && export WINDOWS_LANGUAGE=ja &&
+    wixl -a x64 -D Version="$version" -D SourceDir=tree -D Win64=yes -D IconFile=icon.ico \
+      -o product.msi "$root/packaging/windows/NolvarFileConvert.wxs" files.wxs &&
+    msiinfo export product.msi Upgrade |
+      awk 'BEGIN { FS = OFS = "\t" } NR > 3 && $7 ~ /^OLDERVERSIONFOUND/ { $5 = 768 } { print }' \
+        >Upgrade.idt &&
+    # shellcheck disable=SC2016  # SQL's quotes
+    msibuild product.msi -i _ForceCodepage.idt -i Upgrade.idt \
+      -q 'UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4') ||
+    { say "wixl could not make the installer"; rm -rf "$work"; return 1; }
+  mv "$work/product.msi" "$msi"
+  rm -rf "$work"
 }
 
 # GoogleTest from Debian's sources and the host's CLI11 headers, offered to

@@ -26,7 +26,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DNOLVAR_BUILD_UI=OFF -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
   -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-test-runner.sh;$wine" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -69,7 +69,8 @@ cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/
 
 # Wine's desktop process is started now, outside every test: started by a
 # test's program, it kept the test's output open and CTest waited for it
-# past the test's end.
+# past the test's end. (The tests' programs also run through
+# wine-test-runner.sh, which keeps their output off CTest's pipes.)
 hold_desktop
 
 # "cli" and "differential" are Python scripts that run the converter as a

@@ -241,7 +241,7 @@ build_window() {
     -DCMAKE_BUILD_TYPE=Release -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
     -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
     -DNOLVAR_QCUSTOMPLOT_SOURCE="$qcustomplot_src" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:-}" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:+$root/scripts/wine-test-runner.sh;$wine}" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
   cmake --build "$window" -j "$jobs" \
     --target NolvarFileConvert nolvar-convert NolvarTrendView ui_tests viewer_tests

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace nolvar {
 
+class PlotPage;
 class SpectrogramPlot;
 class SpectrumLoader;
 
@@ -37,6 +38,9 @@ class SpectrogramPanel : public QWidget {
   void CancelReading();
 
   bool Reading() const;
+
+  // True when the plot is shown (a reading has drawn its bins), not the hint.
+  bool ShowsPicture() const;
 
   SpectrogramPlot* plot() const { return plot_; }
   QLineEdit* folder_box() const { return folder_; }
@@ -71,6 +75,7 @@ class SpectrogramPanel : public QWidget {
 
   SpectrumLoader* loader_ = nullptr;
   SpectrogramPlot* plot_ = nullptr;
+  PlotPage* page_ = nullptr;
   QTimer* refresh_ = nullptr;
   QLineEdit* folder_ = nullptr;
   QLineEdit* start_ = nullptr;

@@ -3,10 +3,14 @@
 // their line.
 #pragma once
 
+#include <memory>
+
 #include "trend/trend_table.h"
 #include "viewer/plot_view.h"
 
 namespace nolvar {
+
+class TrendLine;
 
 class TrendPlot : public PlotView {
   Q_OBJECT
@@ -14,11 +18,14 @@ class TrendPlot : public PlotView {
  public:
   explicit TrendPlot(QWidget* parent = nullptr);
 
-  // Replaces the lines with those of `table` (a blank value is a gap in its
-  // line) and shows them all.
-  void SetTable(const TrendTable& table);
+  // Replaces the lines with those of `table` (shared, not copied; a blank
+  // value is a gap in its line) and shows them all.
+  void SetTable(std::shared_ptr<const TrendTable> table);
 
-  // Fits the axes to the shown lines, with a margin above and below.
+  int lineCount() const { return plottableCount(); }
+  TrendLine* line(int i);
+
+  // Fits the axes to the shown lines, with a margin on every side.
   void ShowAll() override;
 
   // Shows or hides every line.
@@ -37,6 +44,8 @@ class TrendPlot : public PlotView {
 
  private:
   void ToggleLine(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+
+  std::shared_ptr<const TrendTable> table_;
 };
 
 }  // namespace nolvar

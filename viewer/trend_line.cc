@@ -1,0 +1,151 @@
+#include "viewer/trend_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nolvar {
+namespace {
+
+constexpr double kPenWidth = 1.5;  // a line drawn smoothly
+constexpr double kDot = 5;         // a lone value or a mark, drawn smoothly: its diameter
+constexpr double kDenseDot = 3;    // a lone value in a dense stretch: its side, pixels
+constexpr double kLegendDot = 6;   // the mark in a legend entry: its diameter
+// Every value gets a mark while the values in view stand at least this many
+// pixels apart on average.
+constexpr double kMarkSpacing = 8;
+
+// The device pixels per logical pixel of what `painter` paints on.
+double PixelRatio(const QCPPainter* painter) {
+  return painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
+// The mapping of `key` and `value` to pixels under `transform`.
+PixelMapping Mapping(const QCPAxis* key, const QCPAxis* value, const QTransform& transform) {
+  auto scale_and_offset = [](const QCPAxis* axis, double factor, double shift) {
+    const QCPRange range = axis->range();
+    const double p0 = axis->coordToPixel(range.lower), p1 = axis->coordToPixel(range.upper);
+    const double scale = (p1 - p0) / (range.upper - range.lower);
+    return std::pair{scale * factor, (p0 - range.lower * scale) * factor + shift};
+  };
+  PixelMapping map;
+  std::tie(map.key_scale, map.key_offset) = scale_and_offset(key, transform.m11(), transform.dx());
+  std::tie(map.value_scale, map.value_offset) =
+      scale_and_offset(value, transform.m22(), transform.dy());
+  return map;
+}
+
+// The vertices of polyline `run` of `picture` as Qt's points, in `points`.
+// Returns false when they are all one point.
+bool RunPoints(const LinePicture& picture, std::size_t run, QVector<QPointF>& points) {
+  const std::size_t begin = run == 0 ? 0 : picture.run_ends[run - 1];
+  const std::size_t end = picture.run_ends[run];
+  points.clear();
+  bool one_point = true;
+  for (std::size_t v = begin; v < end; ++v) {
+    const PixelPoint& p = picture.vertices[v];
+    points.append(QPointF(p.x, p.y));
+    one_point = one_point && p == picture.vertices[begin];
+  }
+  return !one_point;
+}
+
+}  // namespace
+
+TrendLine::TrendLine(QCPAxis* key_axis, QCPAxis* value_axis,
+                     std::shared_ptr<const TrendTable> table, int column)
+    : QCPAbstractPlottable(key_axis, value_axis), table_(std::move(table)), column_(column) {}
+
+double TrendLine::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange TrendLine::getKeyRange(bool& found, QCP::SignDomain) const {
+  found = !keys().empty() && !std::isnan(table_->columns[column_].lowest);
+  return found ? QCPRange(keys().front(), keys().back()) : QCPRange();
+}
+
+QCPRange TrendLine::getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const {
+  const TrendColumn& column = table_->columns[column_];
+  found = !std::isnan(column.lowest);
+  return found ? QCPRange(column.lowest, column.highest) : QCPRange();
+}
+
+void TrendLine::draw(QCPPainter* painter) {
+  if (mKeyAxis.isNull() || mValueAxis.isNull()) return;
+  const QCPRange range = mKeyAxis->range();
+  const auto [first, last] = VisibleRows(keys(), range.lower, range.upper);
+  const double pixels = mKeyAxis->axisRect()->width() * PixelRatio(painter);
+  const double rows = static_cast<double>(last - first);
+  if (rows > pixels) {
+    DrawDense(painter, first, last);
+  } else {
+    DrawSparse(painter, first, last, rows * kMarkSpacing <= pixels);
+  }
+}
+
+void TrendLine::DrawDense(QCPPainter* painter, std::size_t first, std::size_t last) {
+  // Drawn in device pixels, each value at the centre of its pixel.
+  const double ratio = PixelRatio(painter);
+  const QTransform to_device = painter->transform() * QTransform::fromScale(ratio, ratio);
+  const PixelMapping map = Mapping(mKeyAxis.data(), mValueAxis.data(), to_device);
+  LinePicture& picture = picture_;
+  DrawLine(keys(), values(), first, last, map,
+           thinned_ ? LineDetail::kThinned : LineDetail::kSnapped, picture);
+
+  painter->save();
+  painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  painter->setAntialiasing(false);
+  const QColor colour = mPen.color();
+  for (const PixelSpan& s : picture.spans) {
+    painter->fillRect(QRectF(s.x - 0.5, s.top - 0.5, 1, s.bottom - s.top + 1), colour);
+  }
+  QPen pen(colour, 1);
+  pen.setCosmetic(true);
+  painter->setPen(pen);
+  for (const PixelLink& link : picture.links) {
+    painter->drawLine(QPointF(link.from.x, link.from.y), QPointF(link.to.x, link.to.y));
+  }
+  const double half = kDenseDot / 2;
+  for (const PixelPoint& d : picture.dots) {
+    painter->fillRect(QRectF(d.x - half, d.y - half, kDenseDot, kDenseDot), colour);
+  }
+  painter->restore();
+}
+
+void TrendLine::DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks) {
+  const PixelMapping map = Mapping(mKeyAxis.data(), mValueAxis.data(), QTransform());
+  LinePicture& picture = picture_;
+  DrawLine(keys(), values(), first, last, map, LineDetail::kEveryPoint, picture);
+
+  painter->save();
+  painter->setAntialiasing(true);
+  painter->setPen(mPen);
+  painter->setBrush(Qt::NoBrush);
+  QVector<QPointF> points;
+  std::vector<QPointF> dots;
+  for (std::size_t run = 0; run < picture.run_ends.size(); ++run) {
+    if (RunPoints(picture, run, points)) {
+      painter->drawPolyline(points.constData(), static_cast<int>(points.size()));
+    } else {
+      dots.push_back(points[0]);  // values at one place: a dot
+    }
+    if (marks) dots.insert(dots.end(), points.begin(), points.end());
+  }
+  for (const PixelPoint& d : picture.dots) dots.push_back(QPointF(d.x, d.y));
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(mPen.color());
+  for (const QPointF& d : dots) painter->drawEllipse(d, kDot / 2, kDot / 2);
+  painter->restore();
+}
+
+void TrendLine::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  painter->save();
+  painter->setAntialiasing(true);
+  painter->setPen(mPen);
+  const double y = rect.center().y();
+  painter->drawLine(QLineF(rect.left(), y, rect.right(), y));
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(mPen.color());
+  painter->drawEllipse(rect.center(), kLegendDot / 2, kLegendDot / 2);
+  painter->restore();
+}
+
+}  // namespace nolvar

@@ -1,0 +1,58 @@
+// TrendLine: one column of a converted table drawn over the recording time,
+// as a plottable of the trend's plot. The table is shared, not copied.
+//
+// Where the line has more rows in view than the plot has pixel columns, it
+// is drawn thinned (trend/line_picture.h), one pixel wide and without
+// smoothing, so that the picture is the picture of every value and costs
+// no more than the plot's width; where it has fewer, every value is drawn
+// smoothly, with a mark on each value when they stand far apart. A value
+// without a neighbour to join is a dot, in either case.
+#pragma once
+
+#include <qcustomplot.h>
+#include <memory>
+#include <span>
+
+#include "trend/line_picture.h"
+#include "trend/trend_table.h"
+
+namespace nolvar {
+
+class TrendLine : public QCPAbstractPlottable {
+  Q_OBJECT
+
+ public:
+  // Column `column` of `table`, drawn over `key_axis` (seconds) and
+  // `value_axis`. REQUIRES: 0 <= column < table->columns.size().
+  TrendLine(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_ptr<const TrendTable> table,
+            int column);
+
+  std::span<const double> keys() const { return table_->times; }
+  std::span<const double> values() const { return table_->columns[column_].values; }
+
+  // Whether a dense stretch is drawn from its thinned picture (the default)
+  // or from every value: the same pixels, for comparing the two.
+  void SetThinned(bool thinned) { thinned_ = thinned; }
+
+  double selectTest(const QPointF& pos, bool only_selectable,
+                    QVariant* details = nullptr) const override;
+  QCPRange getKeyRange(bool& found, QCP::SignDomain domain = QCP::sdBoth) const override;
+  QCPRange getValueRange(bool& found, QCP::SignDomain domain = QCP::sdBoth,
+                         const QCPRange& key_range = QCPRange()) const override;
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+ private:
+  // Rows [first, last) of the line; `marks`: a mark on every value.
+  void DrawDense(QCPPainter* painter, std::size_t first, std::size_t last);
+  void DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks);
+
+  std::shared_ptr<const TrendTable> table_;
+  int column_;
+  bool thinned_ = true;
+  LinePicture picture_;  // in device pixels, kept to save allocations
+};
+
+}  // namespace nolvar

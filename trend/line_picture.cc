@@ -77,7 +77,10 @@ class Line {
   double X(std::size_t i) const { return keys_[i] * map_.key_scale + map_.key_offset; }
   double Y(std::size_t i) const { return values_[i] * map_.value_scale + map_.value_offset; }
   double Column(std::size_t i) const { return std::floor(X(i)); }
-  double Row(std::size_t i) const { return std::floor(Y(i)); }
+  double Row(std::size_t i) const { return RowOf(values_[i]); }
+  double RowOf(double value) const {
+    return std::floor(value * map_.value_scale + map_.value_offset);
+  }
   PixelPoint Centre(std::size_t i) const { return {Column(i) + 0.5, Row(i) + 0.5}; }
 
   // The first row after `begin` outside its column, or `last`.
@@ -98,19 +101,33 @@ class Line {
   void ThinColumn(std::size_t begin, std::size_t end, double x) {
     runs_.clear();
     dot_rows_.clear();
+    bool sorted = true;  // the runs so far need no sorting
     for (std::size_t k = begin; k < end; ++k) {
       if (!Valid(k)) continue;
+      // The stretch's lowest and highest value; their rows are its run
+      // (the mapping is monotonic: the floor of the extremes is the
+      // extreme of the floors).
       const std::size_t a = k;
-      double low = Row(a), high = low;
+      double least = values_[a], most = least;
       while (k + 1 < end && Valid(k + 1)) {
-        const double row = Row(++k);
-        low = std::min(low, row);
-        high = std::max(high, row);
+        const double v = values_[++k];
+        least = std::min(least, v);
+        most = std::max(most, v);
       }
-      runs_.emplace_back(low, high);
+      const double r1 = RowOf(least), r2 = RowOf(most);
+      const double low = std::min(r1, r2), high = std::max(r1, r2);
       if (a == k && Lone(a)) dot_rows_.push_back(low);
+      // Most runs of a noisy line overlap the last one: merged at once.
+      if (!runs_.empty() && low <= runs_.back().second && high >= runs_.back().first) {
+        runs_.back().first = std::min(runs_.back().first, low);
+        runs_.back().second = std::max(runs_.back().second, high);
+        sorted = runs_.size() == 1;
+      } else {
+        sorted = sorted && (runs_.empty() || low > runs_.back().second);
+        runs_.emplace_back(low, high);
+      }
     }
-    std::sort(runs_.begin(), runs_.end());
+    if (!sorted) std::sort(runs_.begin(), runs_.end());
     for (std::size_t s = 0; s < runs_.size();) {
       const double top = runs_[s].first;
       double bottom = runs_[s].second;
@@ -119,8 +136,10 @@ class Line {
       }
       out_.spans.push_back({x, top + 0.5, bottom + 0.5});
     }
-    std::sort(dot_rows_.begin(), dot_rows_.end());
-    dot_rows_.erase(std::unique(dot_rows_.begin(), dot_rows_.end()), dot_rows_.end());
+    if (dot_rows_.size() > 1) {
+      std::sort(dot_rows_.begin(), dot_rows_.end());
+      dot_rows_.erase(std::unique(dot_rows_.begin(), dot_rows_.end()), dot_rows_.end());
+    }
     for (double row : dot_rows_) out_.dots.push_back({x, row + 0.5});
   }
 

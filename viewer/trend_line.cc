@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trend/line_raster.h"
+
 namespace nolvar {
 namespace {
 
 constexpr double kPenWidth = 1.5;  // a line drawn smoothly
 constexpr double kDot = 5;         // a lone value or a mark, drawn smoothly: its diameter
-constexpr double kDenseDot = 3;    // a lone value in a dense stretch: its side, pixels
+constexpr int kDenseDot = 3;       // a lone value in a dense stretch: its side, pixels
 constexpr double kLegendDot = 6;   // the mark in a legend entry: its diameter
 // Every value gets a mark while the values in view stand at least this many
 // pixels apart on average.
@@ -86,28 +88,64 @@ void TrendLine::DrawDense(QCPPainter* painter, std::size_t first, std::size_t la
   const double ratio = PixelRatio(painter);
   const QTransform to_device = painter->transform() * QTransform::fromScale(ratio, ratio);
   const PixelMapping map = Mapping(mKeyAxis.data(), mValueAxis.data(), to_device);
-  LinePicture& picture = picture_;
   DrawLine(keys(), values(), first, last, map,
-           thinned_ ? LineDetail::kThinned : LineDetail::kSnapped, picture);
-
+           thinned_ ? LineDetail::kThinned : LineDetail::kSnapped, picture_);
   painter->save();
   painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-  painter->setAntialiasing(false);
-  const QColor colour = mPen.color();
-  for (const PixelSpan& s : picture.spans) {
-    painter->fillRect(QRectF(s.x - 0.5, s.top - 0.5, 1, s.bottom - s.top + 1), colour);
-  }
-  QPen pen(colour, 1);
-  pen.setCosmetic(true);
-  painter->setPen(pen);
-  for (const PixelLink& link : picture.links) {
-    painter->drawLine(QPointF(link.from.x, link.from.y), QPointF(link.to.x, link.to.y));
-  }
-  const double half = kDenseDot / 2;
-  for (const PixelPoint& d : picture.dots) {
-    painter->fillRect(QRectF(d.x - half, d.y - half, kDenseDot, kDenseDot), colour);
+  if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+    DrawDenseShapes(painter);
+  } else {
+    DrawDenseImage(painter, to_device.mapRect(QRectF(clipRect())).toAlignedRect());
   }
   painter->restore();
+}
+
+void TrendLine::DrawDenseImage(QCPPainter* painter, const QRect& clip) {
+  // The pixels are set here, not by one painter call each: a line of a
+  // hundred thousand values sets some thousands of runs of pixels.
+  const PixelBounds b = BoundsOf(picture_, kDenseDot);
+  const QRect area = QRect(QPoint(static_cast<int>(std::max(b.left, -1e6)),
+                                  static_cast<int>(std::max(b.top, -1e6))),
+                           QPoint(static_cast<int>(std::min(b.right, 1e6)),
+                                  static_cast<int>(std::min(b.bottom, 1e6))))
+                         .intersected(clip);
+  if (area.isEmpty()) return;
+  image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  const PixelImage pixels{area.left(),
+                          area.top(),
+                          area.width(),
+                          area.height(),
+                          reinterpret_cast<std::uint32_t*>(image_.bits()),
+                          image_.bytesPerLine() / 4};
+  RasterLine(picture_, kDenseDot, mPen.color().rgba(), pixels);
+  painter->drawImage(area.topLeft(), image_);
+}
+
+void TrendLine::DrawDenseShapes(QCPPainter* painter) const {
+  // Vector output: the runs and dots as filled rectangles, the links as
+  // lines, one path each.
+  QPainterPath cells, links;
+  for (const PixelSpan& s : picture_.spans) {
+    cells.addRect(QRectF(s.x - 0.5, s.top - 0.5, 1, s.bottom - s.top + 1));
+  }
+  const double half = kDenseDot / 2.0;
+  for (const PixelPoint& d : picture_.dots) {
+    cells.addRect(QRectF(d.x - half, d.y - half, kDenseDot, kDenseDot));
+  }
+  for (const PixelLink& l : picture_.links) {
+    links.moveTo(l.from.x, l.from.y);
+    links.lineTo(l.to.x, l.to.y);
+  }
+  painter->setAntialiasing(false);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(mPen.color());
+  painter->drawPath(cells);
+  QPen pen(mPen.color(), 1);
+  pen.setCosmetic(true);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawPath(links);
 }
 
 void TrendLine::DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks) {

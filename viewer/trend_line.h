@@ -48,11 +48,17 @@ class TrendLine : public QCPAbstractPlottable {
   // Rows [first, last) of the line; `marks`: a mark on every value.
   void DrawDense(QCPPainter* painter, std::size_t first, std::size_t last);
   void DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks);
+  // The dense picture as the pixels of an image within `clip` (device
+  // pixels), or as shapes for a vector export.
+  void DrawDenseImage(QCPPainter* painter, const QRect& clip);
+  void DrawDenseShapes(QCPPainter* painter) const;
 
   std::shared_ptr<const TrendTable> table_;
   int column_;
   bool thinned_ = true;
-  LinePicture picture_;  // in device pixels, kept to save allocations
+  // Kept from draw to draw, to save allocations.
+  LinePicture picture_;  // in device pixels
+  QImage image_;
 };
 
 }  // namespace nolvar

@@ -1,9 +1,11 @@
 #include "trend/line_picture.h"
+#include "trend/line_raster.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace nolvar {
 namespace {
@@ -92,6 +94,52 @@ TEST(VisibleRows, TakesOneRowMoreOnEachSide) {
   EXPECT_EQ(VisibleRows(keys, -5, 10), (std::pair<std::size_t, std::size_t>{0, 6}));
   EXPECT_EQ(VisibleRows(keys, 2.5, 2.7), (std::pair<std::size_t, std::size_t>{2, 4}));
   EXPECT_EQ(VisibleRows(keys, 8, 9), (std::pair<std::size_t, std::size_t>{5, 6}));
+}
+
+}  // namespace
+}  // namespace nolvar
+
+namespace nolvar {
+namespace {
+
+// The pixels RasterLine sets in an image of `width` x `height` at (left,
+// top), as rows of '#' and '.'.
+std::vector<std::string> Rastered(const LinePicture& picture, int left, int top, int width,
+                                  int height) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0);
+  RasterLine(picture, 3, 1, PixelImage{left, top, width, height, pixels.data(), width});
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x)
+      row += pixels[static_cast<std::size_t>(y * width + x)] ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Spans set both end pixels, links one pixel per step of their longer
+// direction, dots a square; what lies outside the image is left out, and a
+// link from far away is drawn where it crosses the image.
+TEST(RasterLine, SetsTheSpansLinksAndDotsPixelsInsideTheImage) {
+  LinePicture picture;
+  picture.spans = {{1.5, 1.5, 3.5}, {8.5, -20.5, 50.5}};
+  picture.links = {{{1.5, 3.5}, {5.5, 5.5}}, {{-1000.5, 0.5}, {6.5, 0.5}}};
+  picture.dots = {{4.5, 1.5}, {9.5, 6.5}};
+  EXPECT_EQ(Rastered(picture, 0, 0, 10, 7), (std::vector<std::string>{
+                                                "#######.#.",
+                                                ".#.###..#.",
+                                                ".#.###..#.",
+                                                ".#......#.",
+                                                "..##....#.",
+                                                "....##..##",
+                                                "........##",
+                                            }));
+  const PixelBounds b = BoundsOf(picture, 3);
+  EXPECT_EQ(b.left, -1001);
+  EXPECT_EQ(b.right, 10);
+  EXPECT_EQ(b.top, -21);
+  EXPECT_EQ(b.bottom, 50);
 }
 
 }  // namespace

@@ -6,11 +6,65 @@
 namespace nolvar {
 namespace {
 
+// Sorting by counting pays while the rows spanned are no more than this
+// many times the items.
+constexpr double kCountingSpread = 8;
+constexpr std::size_t kCountingFrom = 32;
+
+// Puts runs of pixels (rows, whole numbers) in the order of their tops,
+// runs that cover the same rows merged; by counting when the rows they span
+// are few against the runs (a column of lone values, one a run), else by
+// sorting.
+void SortRuns(std::vector<std::pair<double, double>>& runs, std::vector<int>& counts) {
+  double low = runs[0].first, high = runs[0].second;
+  for (const auto& r : runs) low = std::min(low, r.first), high = std::max(high, r.second);
+  const double spread = high - low + 1;
+  if (runs.size() < kCountingFrom || spread > kCountingSpread * static_cast<double>(runs.size())) {
+    std::sort(runs.begin(), runs.end());
+    return;
+  }
+  counts.assign(static_cast<std::size_t>(spread) + 1, 0);
+  for (const auto& r : runs) {
+    ++counts[static_cast<std::size_t>(r.first - low)];
+    --counts[static_cast<std::size_t>(r.second - low) + 1];
+  }
+  runs.clear();
+  int cover = 0;
+  for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+    const bool was = cover > 0;
+    cover += counts[i];
+    if (cover > 0 && !was) runs.emplace_back(low + static_cast<double>(i), 0);
+    if (cover > 0) runs.back().second = low + static_cast<double>(i);
+  }
+}
+
+// Sorts rows (whole numbers) and drops repeats; by counting when they span
+// few rows.
+void SortRows(std::vector<double>& rows, std::vector<int>& counts) {
+  const auto [least, most] = std::minmax_element(rows.begin(), rows.end());
+  const double low = *least, spread = *most - low + 1;
+  if (rows.size() < kCountingFrom || spread > kCountingSpread * static_cast<double>(rows.size())) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return;
+  }
+  counts.assign(static_cast<std::size_t>(spread), 0);
+  for (double r : rows) counts[static_cast<std::size_t>(r - low)] = 1;
+  rows.clear();
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] != 0) rows.push_back(low + static_cast<double>(i));
+  }
+}
+
 class Line {
  public:
-  Line(std::span<const double> keys, std::span<const double> values, const PixelMapping& map,
-       LinePicture& out)
-      : keys_(keys), values_(values), map_(map), out_(out) {
+  Line(std::span<const double> keys, std::span<const double> values, const LineBlocks* blocks,
+       const PixelMapping& map, LinePicture& out)
+      : keys_(keys),
+        values_(values),
+        map_(map),
+        out_(out),
+        blocks_(blocks != nullptr && blocks->Covers(values.size()) ? blocks : nullptr) {
     out_.Clear();
   }
 
@@ -98,56 +152,122 @@ class Line {
 
   // Rows [begin, end) of one column: the run of pixels of each stretch
   // without a gap, overlapping runs merged, and a dot for each lone value.
+  // Whole blocks of `blocks_` are taken from their sums.
   void ThinColumn(std::size_t begin, std::size_t end, double x) {
     runs_.clear();
     dot_rows_.clear();
-    bool sorted = true;  // the runs so far need no sorting
-    for (std::size_t k = begin; k < end; ++k) {
-      if (!Valid(k)) continue;
-      // The stretch's lowest and highest value; their rows are its run
-      // (the mapping is monotonic: the floor of the extremes is the
-      // extreme of the floors).
-      const std::size_t a = k;
-      double least = values_[a], most = least;
-      while (k + 1 < end && Valid(k + 1)) {
-        const double v = values_[++k];
-        least = std::min(least, v);
-        most = std::max(most, v);
-      }
-      const double r1 = RowOf(least), r2 = RowOf(most);
-      const double low = std::min(r1, r2), high = std::max(r1, r2);
-      if (a == k && Lone(a)) dot_rows_.push_back(low);
-      // Most runs of a noisy line overlap the last one: merged at once.
-      if (!runs_.empty() && low <= runs_.back().second && high >= runs_.back().first) {
-        runs_.back().first = std::min(runs_.back().first, low);
-        runs_.back().second = std::max(runs_.back().second, high);
-        sorted = runs_.size() == 1;
-      } else {
-        sorted = sorted && (runs_.empty() || low > runs_.back().second);
-        runs_.emplace_back(low, high);
-      }
+    sorted_ = true;
+    constexpr std::size_t kRows = LineBlocks::kRows;
+    const std::size_t b0 = (begin + kRows - 1) / kRows, b1 = end / kRows;
+    if (blocks_ != nullptr && b0 < b1) {
+      Scan(begin, b0 * kRows);
+      for (std::size_t b = b0; b < b1; ++b) TakeBlock(b);
+      Scan(b1 * kRows, end);
+    } else {
+      Scan(begin, end);
     }
-    if (!sorted) std::sort(runs_.begin(), runs_.end());
+    Close();
+    if (!sorted_) SortRuns(runs_, counts_);
     for (std::size_t s = 0; s < runs_.size();) {
       const double top = runs_[s].first;
       double bottom = runs_[s].second;
-      for (++s; s < runs_.size() && runs_[s].first <= bottom; ++s) {
+      for (++s; s < runs_.size() && runs_[s].first <= bottom + 1; ++s) {
         bottom = std::max(bottom, runs_[s].second);
       }
       out_.spans.push_back({x, top + 0.5, bottom + 0.5});
     }
-    if (dot_rows_.size() > 1) {
-      std::sort(dot_rows_.begin(), dot_rows_.end());
-      dot_rows_.erase(std::unique(dot_rows_.begin(), dot_rows_.end()), dot_rows_.end());
-    }
+    if (dot_rows_.size() > 1) SortRows(dot_rows_, counts_);
     for (double row : dot_rows_) out_.dots.push_back({x, row + 0.5});
+  }
+
+  // The stretches of rows [from, to), row by row.
+  void Scan(std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (!Valid(k)) {
+        Close();
+        continue;
+      }
+      const std::size_t a = k;
+      double least = values_[a], most = least;
+      while (k + 1 < to && Valid(k + 1)) {
+        const double v = values_[++k];
+        least = std::min(least, v);
+        most = std::max(most, v);
+      }
+      Extend(least, most, a, k - a + 1);
+    }
+  }
+
+  // The stretches of block b, from its sums.
+  void TakeBlock(std::size_t b) {
+    const LineBlocks::Block& block = blocks_->blocks[b];
+    const std::size_t first = b * LineBlocks::kRows;
+    if (block.lead_rows > 0) Extend(block.lead_low, block.lead_high, first, block.lead_rows);
+    if (block.lead_rows == LineBlocks::kRows) return;  // no gap: the stretch goes on
+    Close();
+    for (std::uint32_t i = 0; i < block.inside_count; ++i) {
+      const auto [low, high] = blocks_->inside[block.inside_first + i];
+      AddRun(RowOf(low), RowOf(high));
+    }
+    for (std::uint32_t i = 0; i < block.lone_count; ++i) {
+      dot_rows_.push_back(RowOf(blocks_->lone[block.lone_first + i]));
+    }
+    if (block.trail_rows > 0) {
+      Extend(block.trail_low, block.trail_high, first + LineBlocks::kRows - block.trail_rows,
+             block.trail_rows);
+    }
+  }
+
+  // The stretch being taken goes on with `rows` rows from `first` whose
+  // values lie in [least, most]; or one starts there.
+  void Extend(double least, double most, std::size_t first, std::size_t rows) {
+    if (open_rows_ == 0) {
+      open_least_ = least, open_most_ = most, open_first_ = first, open_rows_ = rows;
+    } else {
+      open_least_ = std::min(open_least_, least);
+      open_most_ = std::max(open_most_, most);
+      open_rows_ += rows;
+    }
+  }
+
+  // Ends the stretch being taken: its run of pixels, or its dot when it is
+  // a lone value (which covers the value's pixel).
+  void Close() {
+    if (open_rows_ == 0) return;
+    if (open_rows_ == 1 && Lone(open_first_)) {
+      dot_rows_.push_back(RowOf(open_least_));
+    } else {
+      AddRun(RowOf(open_least_), RowOf(open_most_));
+    }
+    open_rows_ = 0;
+  }
+
+  // Takes the run of pixels between rows r1 and r2. Most runs of a noisy
+  // line overlap the last one: merged at once.
+  void AddRun(double r1, double r2) {
+    const double low = std::min(r1, r2), high = std::max(r1, r2);
+    if (!runs_.empty() && low <= runs_.back().second + 1 && high + 1 >= runs_.back().first) {
+      runs_.back().first = std::min(runs_.back().first, low);
+      runs_.back().second = std::max(runs_.back().second, high);
+      sorted_ = runs_.size() == 1;
+    } else {
+      sorted_ = sorted_ && (runs_.empty() || low > runs_.back().second + 1);
+      runs_.emplace_back(low, high);
+    }
   }
 
   std::span<const double> keys_, values_;
   const PixelMapping& map_;
   LinePicture& out_;
-  std::vector<std::pair<double, double>> runs_;  // rows, per column
+  const LineBlocks* blocks_ = nullptr;
+  // Per column: the runs of pixels (rows), whether they are in order, the
+  // rows of dots, and the stretch being taken (none while open_rows_ is 0).
+  std::vector<std::pair<double, double>> runs_;
+  bool sorted_ = true;
   std::vector<double> dot_rows_;
+  std::vector<int> counts_;  // for sorting them
+  double open_least_ = 0, open_most_ = 0;
+  std::size_t open_first_ = 0, open_rows_ = 0;
 };
 
 }  // namespace
@@ -170,9 +290,10 @@ std::pair<std::size_t, std::size_t> VisibleRows(std::span<const double> keys, do
           static_cast<std::size_t>(last - keys.begin())};
 }
 
-void DrawLine(std::span<const double> keys, std::span<const double> values, std::size_t first,
-              std::size_t last, const PixelMapping& map, LineDetail detail, LinePicture& out) {
-  Line line(keys, values, map, out);
+void DrawLine(std::span<const double> keys, std::span<const double> values,
+              const LineBlocks* blocks, std::size_t first, std::size_t last,
+              const PixelMapping& map, LineDetail detail, LinePicture& out) {
+  Line line(keys, values, blocks, map, out);
   switch (detail) {
     case LineDetail::kEveryPoint:
       line.Every(first, last);

@@ -13,12 +13,15 @@
 // its first, lowest, highest and last value (the M4 aggregation of Jugel
 // et al., "M4: A Visualization-Oriented Time Series Data Aggregation",
 // VLDB 2014): it sets exactly the pixels the picture of every value sets,
-// and its size is bounded by the plot's pixels, not by the rows.
+// and its size is bounded by the plot's pixels, not by the rows. A lone
+// value's dot covers its pixel: the thinned picture draws only the dot.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <vector>
+
+#include "trend/line_blocks.h"
 
 namespace nolvar {
 
@@ -27,6 +30,7 @@ namespace nolvar {
 struct PixelMapping {
   double key_scale = 1, key_offset = 0;
   double value_scale = 1, value_offset = 0;
+  bool operator==(const PixelMapping&) const = default;
 };
 
 struct PixelPoint {
@@ -75,10 +79,12 @@ std::pair<std::size_t, std::size_t> VisibleRows(std::span<const double> keys, do
 // Draws rows [first, last) of the line of `values` over `keys` into `out`
 // (cleared first). A value's neighbours are the rows before and after it,
 // inside the range or not: a value next to a value outside the range is
-// no lone value. NaN values are gaps.
+// no lone value. NaN values are gaps. `blocks`, when given and made from
+// `values`, speeds up kThinned without changing what it draws.
 // REQUIRES: keys.size() == values.size(); keys ascending;
 // first <= last <= keys.size().
-void DrawLine(std::span<const double> keys, std::span<const double> values, std::size_t first,
-              std::size_t last, const PixelMapping& map, LineDetail detail, LinePicture& out);
+void DrawLine(std::span<const double> keys, std::span<const double> values,
+              const LineBlocks* blocks, std::size_t first, std::size_t last,
+              const PixelMapping& map, LineDetail detail, LinePicture& out);
 
 }  // namespace nolvar

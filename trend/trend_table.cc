@@ -18,6 +18,8 @@ constexpr std::string_view kHeading = "Year,Month,Day,Time,Min,Sec";
 constexpr int kDateColumns = 6;
 // The size of the blocks a table is read in.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// The rows whose length makes the guess of the table's rows.
+constexpr std::int64_t kGuessRows = 1000;
 
 // The lines of a text, each ending at CR LF, CR or LF (not part of the
 // line). When the text is not the last of the file (`last` false), a line
@@ -134,6 +136,7 @@ class TableParser {
         if (!(v >= column.lowest)) column.lowest = v;  // NaN until the first value
         if (!(v <= column.highest)) column.highest = v;
       }
+      column.blocks = SumUpLine(column.values);
     }
     return TableFault::kNone;
   }
@@ -157,16 +160,19 @@ class TableParser {
     has_value_.assign(table_.columns.size(), false);
   }
 
-  // Makes room for the rows, guessed from the length of the first row.
-  void Reserve(std::size_t row_bytes) {
-    const std::uint64_t guess = size_ / std::max<std::size_t>(row_bytes + 2, 16);
-    const std::size_t rows = static_cast<std::size_t>(guess + guess / 8 + 16);
-    table_.times.reserve(rows);
-    for (TrendColumn& column : table_.columns) column.values.reserve(rows);
+  // Makes room for the rows, guessed from the mean length of the rows so
+  // far, so that the columns do not grow by doubling (twice their size for
+  // a moment).
+  void Reserve() {
+    const double rows = static_cast<double>(size_) * kGuessRows / static_cast<double>(row_bytes_);
+    const std::size_t room = static_cast<std::size_t>(rows * 1.03) + kGuessRows;
+    table_.times.reserve(room);
+    for (TrendColumn& column : table_.columns) column.values.reserve(room);
   }
 
   void Row(std::string_view line) {
-    if (!reserved_) Reserve(line.size()), reserved_ = true;
+    if (++rows_ <= kGuessRows) row_bytes_ += line.size() + 2;  // with CR LF
+    if (rows_ == kGuessRows) Reserve();
     Split(line, width_ + 1, fields_);  // fields beyond the heading are not read
     fields_.resize(std::max(fields_.size(), std::size_t{kDateColumns}));
     const std::optional<double> time =
@@ -195,8 +201,9 @@ class TableParser {
   std::int64_t number_ = 0;  // lines so far
   bool headed_ = false;
   bool refused_ = false;
-  bool reserved_ = false;
-  std::size_t width_ = 0;  // fields of the heading line
+  std::int64_t rows_ = 0;        // data rows so far
+  std::uint64_t row_bytes_ = 0;  // bytes of the first kGuessRows of them
+  std::size_t width_ = 0;        // fields of the heading line
   std::vector<bool> has_value_;
   std::vector<std::string_view> fields_;
 };

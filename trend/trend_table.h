@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "trend/line_blocks.h"
+
 namespace nolvar {
 
 // One frequency column of the table.
@@ -28,6 +30,7 @@ struct TrendColumn {
   int table_column = 0;             // where it stands in the table, from 0
   std::vector<double> values;       // one per row of TrendTable::times; NaN: no value
   double lowest = 0, highest = 0;   // the range of `values`; NaN when all are gaps
+  LineBlocks blocks;                // `values` summed up, for drawing them thinned
 };
 
 struct TrendTable {

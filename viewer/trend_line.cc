@@ -21,6 +21,16 @@ double PixelRatio(const QCPPainter* painter) {
   return painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
 }
 
+// The scale from the plot's pixels to `painter`'s device pixels. The
+// painter's shift is left out: it is QCPPainter's half pixel that puts
+// smoothed lines where unsmoothed ones would be, and a dense picture is
+// drawn on whole pixels of its own.
+QTransform ToDevice(const QCPPainter* painter) {
+  const QTransform t = painter->transform();
+  const double ratio = PixelRatio(painter);
+  return QTransform::fromScale(t.m11() * ratio, t.m22() * ratio);
+}
+
 // The mapping of `key` and `value` to pixels under `transform`.
 PixelMapping Mapping(const QCPAxis* key, const QCPAxis* value, const QTransform& transform) {
   auto scale_and_offset = [](const QCPAxis* axis, double factor, double shift) {
@@ -70,26 +80,50 @@ QCPRange TrendLine::getValueRange(bool& found, QCP::SignDomain, const QCPRange&)
   return found ? QCPRange(column.lowest, column.highest) : QCPRange();
 }
 
-void TrendLine::draw(QCPPainter* painter) {
-  if (mKeyAxis.isNull() || mValueAxis.isNull()) return;
+std::optional<TrendLine::PictureKey> TrendLine::DenseKey(const QTransform& to_device,
+                                                         double ratio) const {
   const QCPRange range = mKeyAxis->range();
   const auto [first, last] = VisibleRows(keys(), range.lower, range.upper);
-  const double pixels = mKeyAxis->axisRect()->width() * PixelRatio(painter);
-  const double rows = static_cast<double>(last - first);
-  if (rows > pixels) {
-    DrawDense(painter, first, last);
-  } else {
-    DrawSparse(painter, first, last, rows * kMarkSpacing <= pixels);
+  if (static_cast<double>(last - first) <= mKeyAxis->axisRect()->width() * ratio) {
+    return std::nullopt;
   }
+  return PictureKey{Mapping(mKeyAxis.data(), mValueAxis.data(), to_device), first, last,
+                    thinned_ ? LineDetail::kThinned : LineDetail::kSnapped};
 }
 
-void TrendLine::DrawDense(QCPPainter* painter, std::size_t first, std::size_t last) {
-  // Drawn in device pixels, each value at the centre of its pixel.
+void TrendLine::MakePicture(const PictureKey& key) {
+  if (made_ == key) return;
+  DrawLine(keys(), values(), &table_->columns[column_].blocks, key.first, key.last, key.map,
+           key.detail, picture_);
+  made_ = key;
+}
+
+std::size_t TrendLine::Prepare(double ratio) {
+  if (!realVisibility() || mKeyAxis.isNull() || mValueAxis.isNull()) return 0;
+  const std::optional<PictureKey> key = DenseKey(QTransform::fromScale(ratio, ratio), ratio);
+  if (!key) return 0;
+  MakePicture(*key);
+  return key->last - key->first;
+}
+
+void TrendLine::draw(QCPPainter* painter) {
+  if (mKeyAxis.isNull() || mValueAxis.isNull()) return;
+  // Drawn dense in device pixels, each value at the centre of its pixel.
   const double ratio = PixelRatio(painter);
-  const QTransform to_device = painter->transform() * QTransform::fromScale(ratio, ratio);
-  const PixelMapping map = Mapping(mKeyAxis.data(), mValueAxis.data(), to_device);
-  DrawLine(keys(), values(), first, last, map,
-           thinned_ ? LineDetail::kThinned : LineDetail::kSnapped, picture_);
+  if (const std::optional<PictureKey> key = DenseKey(ToDevice(painter), ratio)) {
+    DrawDense(painter, *key);
+    return;
+  }
+  const QCPRange range = mKeyAxis->range();
+  const auto [first, last] = VisibleRows(keys(), range.lower, range.upper);
+  const double rows = static_cast<double>(last - first);
+  DrawSparse(painter, first, last, rows * kMarkSpacing <= mKeyAxis->axisRect()->width() * ratio);
+}
+
+void TrendLine::DrawDense(QCPPainter* painter, const PictureKey& key) {
+  MakePicture(key);
+  const double ratio = PixelRatio(painter);
+  const QTransform to_device = ToDevice(painter);
   painter->save();
   painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
@@ -151,7 +185,7 @@ void TrendLine::DrawDenseShapes(QCPPainter* painter) const {
 void TrendLine::DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks) {
   const PixelMapping map = Mapping(mKeyAxis.data(), mValueAxis.data(), QTransform());
   LinePicture& picture = picture_;
-  DrawLine(keys(), values(), first, last, map, LineDetail::kEveryPoint, picture);
+  DrawLine(keys(), values(), nullptr, first, last, map, LineDetail::kEveryPoint, picture);
 
   painter->save();
   painter->setAntialiasing(true);

@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "trend/line_picture.h"
@@ -34,6 +35,12 @@ class TrendLine : public QCPAbstractPlottable {
   // or from every value: the same pixels, for comparing the two.
   void SetThinned(bool thinned) { thinned_ = thinned; }
 
+  // Makes the picture that the next draw on a screen of `ratio` device
+  // pixels per pixel uses, for the axes as they stand, so that the lines
+  // of a plot may make theirs on several threads at once before it draws.
+  // Returns the rows it took (0 where the line is hidden or not dense).
+  std::size_t Prepare(double ratio);
+
   double selectTest(const QPointF& pos, bool only_selectable,
                     QVariant* details = nullptr) const override;
   QCPRange getKeyRange(bool& found, QCP::SignDomain domain = QCP::sdBoth) const override;
@@ -45,8 +52,20 @@ class TrendLine : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
+  // What a dense picture is made for.
+  struct PictureKey {
+    PixelMapping map;
+    std::size_t first = 0, last = 0;
+    LineDetail detail = LineDetail::kThinned;
+    bool operator==(const PictureKey&) const = default;
+  };
+  // The picture for axes mapped to pixels by `to_device`; nullopt where
+  // the line is not dense there.
+  std::optional<PictureKey> DenseKey(const QTransform& to_device, double ratio) const;
+  void MakePicture(const PictureKey& key);
+
   // Rows [first, last) of the line; `marks`: a mark on every value.
-  void DrawDense(QCPPainter* painter, std::size_t first, std::size_t last);
+  void DrawDense(QCPPainter* painter, const PictureKey& key);
   void DrawSparse(QCPPainter* painter, std::size_t first, std::size_t last, bool marks);
   // The dense picture as the pixels of an image within `clip` (device
   // pixels), or as shapes for a vector export.
@@ -57,7 +76,8 @@ class TrendLine : public QCPAbstractPlottable {
   int column_;
   bool thinned_ = true;
   // Kept from draw to draw, to save allocations.
-  LinePicture picture_;  // in device pixels
+  LinePicture picture_;             // in device pixels
+  std::optional<PictureKey> made_;  // what picture_ is made for
   QImage image_;
 };
 

@@ -1,7 +1,10 @@
 #include "viewer/trend_plot.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "ui/qt_path.h"
 #include "viewer/date_ticker.h"
@@ -15,6 +18,10 @@ namespace {
 constexpr double kNearPixels = 12;
 // The span shown around a table whose rows all have one time, seconds.
 constexpr double kLoneTimeSpan = 120;
+// Lines make their pictures on several threads from this many rows on,
+// with no more threads than this.
+constexpr std::size_t kRowsForThreads = 500000;
+constexpr unsigned kMostThreads = 4;
 
 }  // namespace
 
@@ -51,6 +58,31 @@ void TrendPlot::SetTable(std::shared_ptr<const TrendTable> table) {
     line->addToLegend();
   }
   ShowAll();
+}
+
+void TrendPlot::updateLayout() {
+  QCustomPlot::updateLayout();
+  PrepareLines();  // the axes stand as they will be drawn
+}
+
+void TrendPlot::PrepareLines() {
+  // The lines make their pictures on the processors at hand, a line each
+  // in turn; small tables are quicker on this thread alone.
+  std::size_t rows = 0;
+  for (int i = 0; i < lineCount(); ++i) {
+    if (line(i)->realVisibility()) rows += line(i)->keys().size();
+  }
+  const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
+  if (rows < kRowsForThreads || threads < 2) return;
+  const double ratio = devicePixelRatioF();
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < lineCount();) line(i)->Prepare(ratio);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 void TrendPlot::ShowAll() {

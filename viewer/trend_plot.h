@@ -41,9 +41,14 @@ class TrendPlot : public PlotView {
 
  protected:
   QString ReadoutAt(const QPointF& pixel) override;
+  // Lays out the plot, then has the lines make their pictures.
+  void updateLayout() override;
 
  private:
   void ToggleLine(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+  // Has the lines make their pictures for the coming draw, on several
+  // threads when the table is large.
+  void PrepareLines();
 
   std::shared_ptr<const TrendTable> table_;
 };

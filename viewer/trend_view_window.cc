@@ -145,13 +145,14 @@ void TrendViewWindow::TableEnded(std::shared_ptr<const TrendTable> table, TableF
 void TrendViewWindow::ShowTable(std::shared_ptr<const TrendTable> table, const QString& path) {
   table_path_ = path;
   const QString name = QFileInfo(path).fileName();
-  trend_->SetTable(table);
   tabs_->setCurrentWidget(trend_page_);
+  // Shown first, so that the plot is drawn once, at its own size.
   if (QString nothing = NothingToDrawText(*table, name); !nothing.isEmpty()) {
     trend_page_->ShowHint(nothing);
   } else {
     trend_page_->ShowPlot();
   }
+  trend_->SetTable(table);
   setWindowTitle(name + QStringLiteral(" - ") + kTitle);
   table_summary_ = TableSummary(*table, name);
   TabChanged();

@@ -32,14 +32,14 @@ TEST(DrawLine, JoinsNeighboursBreaksAtGapsAndDotsLoneValues) {
   const std::vector<double> values = {1, 2, kGap, 3, kGap, 4, 5, 6};
   const PixelMapping map{10, 0, -1, 100};  // x = 10 key, y = 100 - value
   LinePicture picture;
-  DrawLine(keys, values, 0, keys.size(), map, LineDetail::kEveryPoint, picture);
+  DrawLine(keys, values, nullptr, 0, keys.size(), map, LineDetail::kEveryPoint, picture);
   const auto runs = Runs(picture);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], (std::vector<PixelPoint>{{0, 99}, {10, 98}}));
   EXPECT_EQ(runs[1], (std::vector<PixelPoint>{{50, 96}, {60, 95}, {70, 94}}));
   EXPECT_EQ(picture.dots, (std::vector<PixelPoint>{{30, 97}}));
 
-  DrawLine(keys, values, 6, 8, map, LineDetail::kEveryPoint, picture);
+  DrawLine(keys, values, nullptr, 6, 8, map, LineDetail::kEveryPoint, picture);
   EXPECT_TRUE(picture.dots.empty()) << "row 6 joins row 5, drawn or not";
   EXPECT_EQ(Runs(picture).size(), 1u);
 }
@@ -54,13 +54,13 @@ TEST(DrawLine, ThinnedKeepsEachStretchsRunOfPixelsAndItsLinks) {
   const std::vector<double> v = {5, 1, 9, 4, kGap, 7, kGap, 2, 3, 6};
   const PixelMapping wide{0.1, 0, 1, 0};  // rows 0..8 in column 0, row 9 in column 1
   LinePicture picture;
-  DrawLine(k, v, 0, k.size(), wide, LineDetail::kThinned, picture);
+  DrawLine(k, v, nullptr, 0, k.size(), wide, LineDetail::kThinned, picture);
   EXPECT_EQ(picture.spans, (std::vector<PixelSpan>{{0.5, 1.5, 9.5}, {1.5, 6.5, 6.5}}))
       << "1 to 9, 2 to 3 and 7 make one run; 6 in the next column";
   EXPECT_EQ(picture.links, (std::vector<PixelLink>{{{0.5, 3.5}, {1.5, 6.5}}}));
   EXPECT_EQ(picture.dots, (std::vector<PixelPoint>{{0.5, 7.5}}));
 
-  DrawLine(k, v, 0, k.size(), wide, LineDetail::kSnapped, picture);
+  DrawLine(k, v, nullptr, 0, k.size(), wide, LineDetail::kSnapped, picture);
   EXPECT_EQ(picture.links, (std::vector<PixelLink>{{{0.5, 3.5}, {1.5, 6.5}}}));
   EXPECT_EQ(picture.dots, (std::vector<PixelPoint>{{0.5, 7.5}}));
   EXPECT_EQ(picture.spans.size(), 8u + 4u) << "each value, and each pair in one column";
@@ -78,7 +78,7 @@ TEST(DrawLine, ThinnedIsBoundedByTheColumnsNotTheRows) {
   }
   const PixelMapping map{1e-4, 0, -10, 0};  // 10,000 rows per column
   LinePicture picture;
-  DrawLine(keys, values, 0, keys.size(), map, LineDetail::kThinned, picture);
+  DrawLine(keys, values, nullptr, 0, keys.size(), map, LineDetail::kThinned, picture);
   EXPECT_LE(picture.spans.size(), 100u * 2);
   std::size_t joined = 0;  // column edges with a value on both sides
   for (int edge = 10000; edge < 1000000; edge += 10000) {
@@ -86,6 +86,32 @@ TEST(DrawLine, ThinnedIsBoundedByTheColumnsNotTheRows) {
   }
   EXPECT_EQ(picture.links.size(), joined);
   EXPECT_TRUE(picture.dots.empty());
+}
+
+// Whole blocks taken from their sums draw the picture of every row, for
+// lines of every kind of gaps and at every width of the columns.
+TEST(DrawLine, BlocksDrawTheSamePictureAsEveryRow) {
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0, 1);
+  std::uniform_int_distribution<int> dice(0, 99);
+  for (int gaps : {0, 2, 15, 50, 90}) {  // percent of the rows blank
+    std::vector<double> keys, values;
+    for (int r = 0; r < 20000; ++r) {
+      keys.push_back(r * 0.5);
+      values.push_back(dice(random) < gaps ? kGap : -90 + 5 * noise(random));
+    }
+    const LineBlocks blocks = SumUpLine(values);
+    for (double per_column : {3.0, 64.0, 100.0, 700.0}) {
+      const PixelMapping map{1 / (0.5 * per_column), 0.25, -3, 0};
+      const auto [first, last] = VisibleRows(keys, 1234, 7654);
+      LinePicture plain, summed;
+      DrawLine(keys, values, nullptr, first, last, map, LineDetail::kThinned, plain);
+      DrawLine(keys, values, &blocks, first, last, map, LineDetail::kThinned, summed);
+      EXPECT_EQ(summed.spans, plain.spans) << gaps << "% gaps, " << per_column << " rows a column";
+      EXPECT_EQ(summed.dots, plain.dots) << gaps << "% gaps, " << per_column << " rows a column";
+      EXPECT_EQ(summed.links, plain.links);
+    }
+  }
 }
 
 TEST(VisibleRows, TakesOneRowMoreOnEachSide) {

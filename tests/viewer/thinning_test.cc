@@ -32,6 +32,7 @@ std::shared_ptr<TrendTable> NoisyTable(int rows) {
   for (TrendColumn& column : table->columns) {
     column.heading = "1952008";
     column.lowest = -100, column.highest = -50;
+    column.blocks = SumUpLine(column.values);
   }
   return table;
 }

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   request.end_text = nolvar::kDefaultEndText;
   request.low_khz = argc > 3 ? std::atoi(argv[2]) : 1952000;
   request.high_khz = argc > 3 ? std::atoi(argv[3]) : 1953000;
-  request.jobs = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0;
+  request.parallel.jobs = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0;
   const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
 
   WarmCache(request.data_folder);
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
       "%.3f s over %d rounds (CPU best %.3f s); %d snapshots and %d progress calls in the last; "
       "%zu cells filled; "
       "peak RSS after one scan %.1f MB\n",
-      last.result.read, last.result.with_values, request.low_khz, request.high_khz, request.jobs,
-      seconds.front(), seconds[seconds.size() / 2], rounds, cpu.front(), last.snapshots,
-      last.progress_calls, last.filled, peak_rss);
+      last.result.read, last.result.with_values, request.low_khz, request.high_khz,
+      request.parallel.jobs, seconds.front(), seconds[seconds.size() / 2], rounds, cpu.front(),
+      last.snapshots, last.progress_calls, last.filled, peak_rss);
   return 0;
 }

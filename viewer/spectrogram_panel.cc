@@ -154,6 +154,7 @@ bool SpectrogramPanel::StartReading() {
   }
   request.low_khz = *low;
   request.high_khz = *high;
+  request.parallel = parallel_;
   plot_->Clear();
   page_->ShowHint(QStringLiteral("読込中..."));
   snapshot_ = SpectrumGrid();

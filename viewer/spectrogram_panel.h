@@ -37,6 +37,10 @@ class SpectrogramPanel : public QWidget {
   // Stops a running reading; the picture keeps what was read.
   void CancelReading();
 
+  // How many files the readings read at once (the automatic choice unless
+  // set).
+  void SetParallelism(const ReadParallelism& parallel) { parallel_ = parallel; }
+
   bool Reading() const;
 
   // True when the plot is shown (a reading has drawn its bins), not the hint.
@@ -90,6 +94,7 @@ class SpectrogramPanel : public QWidget {
   QDoubleSpinBox* level_high_ = nullptr;
   QPushButton* fit_ = nullptr;
 
+  ReadParallelism parallel_;
   SpectrumGrid snapshot_;    // the grid as last taken from the scan
   std::uint64_t since_ = 0;  // the scan's version at that time
   bool auto_levels_ = true;  // the colour range follows the data until set by hand

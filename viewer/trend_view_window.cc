@@ -24,7 +24,6 @@
 namespace nolvar {
 namespace {
 
-const QString kTitle = QStringLiteral("NOLVARトレンドビューア(V1.30)");
 const QString kTableTitle = QStringLiteral("表の読込");
 const QString kSaveTitle = QStringLiteral("画像の保存");
 const QString kNoTableHint = QStringLiteral(
@@ -42,7 +41,7 @@ QString DroppedFile(const QMimeData* mime) {
 
 TrendViewWindow::TrendViewWindow(const ResumeChoices& choices, QWidget* parent)
     : QMainWindow(parent), choices_(choices) {
-  setWindowTitle(kTitle);
+  setWindowTitle(kViewerTitle);
   loader_ = new TableLoader(this);
   BuildTabs();
   BuildMenus();
@@ -153,7 +152,7 @@ void TrendViewWindow::ShowTable(std::shared_ptr<const TrendTable> table, const Q
     trend_page_->ShowPlot();
   }
   trend_->SetTable(table);
-  setWindowTitle(name + QStringLiteral(" - ") + kTitle);
+  setWindowTitle(name + QStringLiteral(" - ") + kViewerTitle);
   table_summary_ = TableSummary(*table, name);
   TabChanged();
   if (QString left_out = LeftOutText(*table); !left_out.isEmpty()) Tell(kTableTitle, left_out);

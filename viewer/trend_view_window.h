@@ -25,6 +25,9 @@ class SpectrogramPanel;
 class TableLoader;
 class TrendPlot;
 
+// The viewer's title.
+inline const QString kViewerTitle = QStringLiteral("NOLVARトレンドビューア(V1.30)");
+
 class TrendViewWindow : public QMainWindow {
   Q_OBJECT
 

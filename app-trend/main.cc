@@ -31,7 +31,7 @@ constexpr int kUsageError = 2;
 constexpr int kLargestSide = 20000;  // pixels of an exported picture
 
 // What the command line asks for, seen before Qt reads it: help and the
-// version need no display, an export the offscreen one.
+// version need no display, an export no window.
 enum class Mode { kWindow, kText, kExport };
 
 Mode ModeOf(int argc, char** argv) {
@@ -108,7 +108,9 @@ bool Number(const QCommandLineParser& parser, const QCommandLineOption& option, 
 
 int main(int argc, char** argv) {
   const Mode mode = ModeOf(argc, argv);
-  if (mode == Mode::kExport) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // An export draws on Qt's offscreen platform where there is no display;
+  // elsewhere (Windows, a desktop) on the usual one, showing no window.
+  if (mode == Mode::kExport && !nolvar::HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Help, the version and the command line's errors come from a core
   // application: they need no display.
   const bool displayed = mode == Mode::kExport || (mode == Mode::kWindow && nolvar::HasDisplay());

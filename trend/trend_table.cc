@@ -34,8 +34,9 @@ class Lines {
     if (at_ >= text_.size()) return false;
     const char* begin = text_.data() + at_;
     const char* end = text_.data() + text_.size();
-    const char* stop = begin;
-    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+    // The first CR or LF: an LF, then a CR before it (CR LF or a lone CR).
+    const char* stop = Find(begin, end, '\n');
+    stop = Find(begin, stop, '\r');
     if (!last_ && (stop == end || (*stop == '\r' && stop + 1 == end))) return false;
     line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
     if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
@@ -46,6 +47,12 @@ class Lines {
   std::size_t consumed() const { return at_; }
 
  private:
+  // The first `c` in [from, to), or `to`.
+  static const char* Find(const char* from, const char* to, char c) {
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
+    return found != nullptr ? static_cast<const char*>(found) : to;
+  }
+
   std::string_view text_;
   bool last_;
   std::size_t at_ = 0;

@@ -117,7 +117,7 @@ void UntilPainted(PaintCounter& counter, Steps& steps, Act act) {
   const double cpu = CpuMs();
   const int before = counter.paints;
   act();
-  while (counter.paints == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (counter.paints == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   steps.ms.push_back(clock.nsecsElapsed() / 1e6);
   steps.cpu_ms.push_back(CpuMs() - cpu);
 }
@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
   ticker.start();
   const int painted_before = paints.paints;
   window.OpenTable(nolvar::QStringFromPath(path));
-  while (!read) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  while (paints.paints == painted_before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!read) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (paints.paints == painted_before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double open_s = clock.nsecsElapsed() / 1e9;
   longest_pause = std::max(longest_pause, clock.elapsed() - last_tick);
   ticker.stop();

@@ -155,6 +155,7 @@ class Line {
   // Whole blocks of `blocks_` are taken from their sums.
   void ThinColumn(std::size_t begin, std::size_t end, double x) {
     runs_.clear();
+    hull_ = false;
     dot_rows_.clear();
     sorted_ = true;
     constexpr std::size_t kRows = LineBlocks::kRows;
@@ -207,7 +208,7 @@ class Line {
     Close();
     for (std::uint32_t i = 0; i < block.inside_count; ++i) {
       const auto [low, high] = blocks_->inside[block.inside_first + i];
-      AddRun(RowOf(low), RowOf(high));
+      AddValues(low, high);
     }
     for (std::uint32_t i = 0; i < block.lone_count; ++i) {
       dot_rows_.push_back(RowOf(blocks_->lone[block.lone_first + i]));
@@ -237,23 +238,39 @@ class Line {
     if (open_rows_ == 1 && Lone(open_first_)) {
       dot_rows_.push_back(RowOf(open_least_));
     } else {
-      AddRun(RowOf(open_least_), RowOf(open_most_));
+      AddValues(open_least_, open_most_);
     }
     open_rows_ = 0;
   }
 
-  // Takes the run of pixels between rows r1 and r2. Most runs of a noisy
-  // line overlap the last one: merged at once.
-  void AddRun(double r1, double r2) {
+  // Takes the run of pixels of a stretch whose values lie in [least,
+  // most]. The last run covers every value of the hull of the value ranges
+  // merged into it (the mapping is monotonic and the run has no hole), so a
+  // stretch inside that hull, as most of a noisy line's are, adds nothing.
+  void AddValues(double least, double most) {
+    if (hull_ && least >= hull_least_ && most <= hull_most_) return;
+    if (AddRun(RowOf(least), RowOf(most)) && hull_) {
+      hull_least_ = std::min(hull_least_, least);
+      hull_most_ = std::max(hull_most_, most);
+    } else {
+      hull_least_ = least, hull_most_ = most;
+    }
+    hull_ = true;
+  }
+
+  // Takes the run of pixels between rows r1 and r2; returns true when it
+  // joined the last run (most runs of a noisy line overlap it).
+  bool AddRun(double r1, double r2) {
     const double low = std::min(r1, r2), high = std::max(r1, r2);
     if (!runs_.empty() && low <= runs_.back().second + 1 && high + 1 >= runs_.back().first) {
       runs_.back().first = std::min(runs_.back().first, low);
       runs_.back().second = std::max(runs_.back().second, high);
       sorted_ = runs_.size() == 1;
-    } else {
-      sorted_ = sorted_ && (runs_.empty() || low > runs_.back().second + 1);
-      runs_.emplace_back(low, high);
+      return true;
     }
+    sorted_ = sorted_ && (runs_.empty() || low > runs_.back().second + 1);
+    runs_.emplace_back(low, high);
+    return false;
   }
 
   std::span<const double> keys_, values_;
@@ -264,6 +281,8 @@ class Line {
   // rows of dots, and the stretch being taken (none while open_rows_ is 0).
   std::vector<std::pair<double, double>> runs_;
   bool sorted_ = true;
+  bool hull_ = false;  // the values the last run covers
+  double hull_least_ = 0, hull_most_ = 0;
   std::vector<double> dot_rows_;
   std::vector<int> counts_;  // for sorting them
   double open_least_ = 0, open_most_ = 0;

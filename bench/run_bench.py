@@ -331,7 +331,7 @@ def screen_seconds(args, table, rounds):
             out = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %sx24" % SCREEN, args.screen_time, "--",
                                   args.viewer_exe, table, "-qwindowgeometry", SCREEN + "+0+0"],
                                  capture_output=True, text=True, check=True, env=dict(os.environ, XDG_DATA_HOME=home),
-                                 timeout=400).stdout
+                                 timeout=700).stdout
         times.append(named_figures(out)["screen still after"])
     return times
 

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   QImage last = blank;
   qint64 last_change = -1;
   int grabs = 0;
-  while (clock.elapsed() < 120000) {
+  while (clock.elapsed() < 600000) {  // ten minutes at most
     QThread::msleep(10);
     const QImage shot = screen->grabWindow(0).toImage();
     const qint64 now = clock.elapsed();

@@ -27,10 +27,26 @@ class Raster {
     if (col < 0 || col >= image_.width) return;
     const double first = std::max(y0 - image_.top, 0.0);
     const double last = std::min(y1 - image_.top, image_.height - 1.0);
-    std::uint32_t* p = image_.pixels + static_cast<std::ptrdiff_t>(col);
-    for (double row = first; row <= last; ++row) {
-      p[static_cast<std::ptrdiff_t>(row) * image_.stride] = colour_;
+    if (first > last) return;
+    std::uint32_t* p = image_.pixels + static_cast<std::ptrdiff_t>(first) * image_.stride +
+                       static_cast<std::ptrdiff_t>(col);
+    for (auto rows = static_cast<std::ptrdiff_t>(last - first) + 1; rows > 0; --rows) {
+      *p = colour_;
+      p += image_.stride;
     }
+  }
+
+  // The square of `side` pixels (odd) around pixel (x, y).
+  void Square(double x, double y, int side) {
+    const int reach = side / 2;
+    const double col = x - image_.left - reach, row = y - image_.top - reach;
+    if (col >= 0 && row >= 0 && col + side <= image_.width && row + side <= image_.height) {
+      std::uint32_t* p = image_.pixels + static_cast<std::ptrdiff_t>(row) * image_.stride +
+                         static_cast<std::ptrdiff_t>(col);
+      for (int r = 0; r < side; ++r, p += image_.stride) std::fill_n(p, side, colour_);
+      return;
+    }
+    for (int dx = -reach; dx <= reach; ++dx) Column(x + dx, y - reach, y + reach);
   }
 
   // The pixels of the segment from pixel (x0, y0) to pixel (x1, y1): one
@@ -82,12 +98,7 @@ void RasterLine(const LinePicture& picture, int dot, std::uint32_t colour,
   for (const PixelLink& l : picture.links) {
     raster.Segment(PixelOf(l.from.x), PixelOf(l.from.y), PixelOf(l.to.x), PixelOf(l.to.y));
   }
-  const int reach = dot / 2;
-  for (const PixelPoint& d : picture.dots) {
-    for (int x = -reach; x <= reach; ++x) {
-      raster.Column(PixelOf(d.x) + x, PixelOf(d.y) - reach, PixelOf(d.y) + reach);
-    }
-  }
+  for (const PixelPoint& d : picture.dots) raster.Square(PixelOf(d.x), PixelOf(d.y), dot);
 }
 
 }  // namespace nolvar

@@ -31,6 +31,7 @@ struct PixelBounds {
 PixelBounds BoundsOf(const LinePicture& picture, int dot);
 
 // Sets the pixels of the spans, links and dots of `picture` to `colour`.
+// REQUIRES: dot is odd.
 void RasterLine(const LinePicture& picture, int dot, std::uint32_t colour, const PixelImage& image);
 
 }  // namespace nolvar

@@ -64,8 +64,11 @@ bool RunPoints(const LinePicture& picture, std::size_t run, QVector<QPointF>& po
 }  // namespace
 
 TrendLine::TrendLine(QCPAxis* key_axis, QCPAxis* value_axis,
-                     std::shared_ptr<const TrendTable> table, int column)
-    : QCPAbstractPlottable(key_axis, value_axis), table_(std::move(table)), column_(column) {}
+                     std::shared_ptr<const TrendTable> table, int column, QImage* scratch)
+    : QCPAbstractPlottable(key_axis, value_axis),
+      table_(std::move(table)),
+      column_(column),
+      scratch_(scratch) {}
 
 double TrendLine::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
 
@@ -144,16 +147,21 @@ void TrendLine::DrawDenseImage(QCPPainter* painter, const QRect& clip) {
                                   static_cast<int>(std::min(b.bottom, 1e6))))
                          .intersected(clip);
   if (area.isEmpty()) return;
-  image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-  image_.fill(Qt::transparent);
-  const PixelImage pixels{area.left(),
-                          area.top(),
-                          area.width(),
-                          area.height(),
-                          reinterpret_cast<std::uint32_t*>(image_.bits()),
-                          image_.bytesPerLine() / 4};
-  RasterLine(picture_, kDenseDot, mPen.color().rgba(), pixels);
-  painter->drawImage(area.topLeft(), image_);
+  // The image is the plot's, shared by its lines (they draw one after the
+  // other) and kept from draw to draw, growing only: fresh memory for every
+  // line at every step costs more than the pixels set in it.
+  QImage& image = *scratch_;
+  if (image.width() < area.width() || image.height() < area.height()) {
+    image = QImage(area.size().expandedTo(image.size()), QImage::Format_ARGB32_Premultiplied);
+  }
+  const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+  auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
+  for (int y = 0; y < area.height(); ++y) {
+    std::fill_n(pixels + y * stride, area.width(), std::uint32_t{0});
+  }
+  RasterLine(picture_, kDenseDot, mPen.color().rgba(),
+             PixelImage{area.left(), area.top(), area.width(), area.height(), pixels, stride});
+  painter->drawImage(area.topLeft(), image, QRect(QPoint(0, 0), area.size()));
 }
 
 void TrendLine::DrawDenseShapes(QCPPainter* painter) const {

@@ -24,9 +24,11 @@ class TrendLine : public QCPAbstractPlottable {
 
  public:
   // Column `column` of `table`, drawn over `key_axis` (seconds) and
-  // `value_axis`. REQUIRES: 0 <= column < table->columns.size().
+  // `value_axis`; a dense picture is set in `scratch`, an image the lines
+  // of a plot share, which outlives the line.
+  // REQUIRES: 0 <= column < table->columns.size(); scratch != nullptr.
   TrendLine(QCPAxis* key_axis, QCPAxis* value_axis, std::shared_ptr<const TrendTable> table,
-            int column);
+            int column, QImage* scratch);
 
   std::span<const double> keys() const { return table_->times; }
   std::span<const double> values() const { return table_->columns[column_].values; }
@@ -78,7 +80,7 @@ class TrendLine : public QCPAbstractPlottable {
   // Kept from draw to draw, to save allocations.
   LinePicture picture_;             // in device pixels
   std::optional<PictureKey> made_;  // what picture_ is made for
-  QImage image_;
+  QImage* scratch_;
 };
 
 }  // namespace nolvar

@@ -52,7 +52,7 @@ void TrendPlot::SetTable(std::shared_ptr<const TrendTable> table) {
   std::map<std::string, int> seen;
   for (int c = 0; c < static_cast<int>(table_->columns.size()); ++c) {
     const TrendColumn& column = table_->columns[static_cast<std::size_t>(c)];
-    auto* line = new TrendLine(xAxis, yAxis, table_, c);
+    auto* line = new TrendLine(xAxis, yAxis, table_, c, &scratch_);
     line->setName(LineName(column, ++seen[column.heading]));
     line->setPen(QPen(LineColour(c), 1.5, LineDash(c)));
     line->addToLegend();

@@ -51,6 +51,7 @@ class TrendPlot : public PlotView {
   void PrepareLines();
 
   std::shared_ptr<const TrendTable> table_;
+  QImage scratch_;  // where the lines set their dense pictures' pixels
 };
 
 }  // namespace nolvar

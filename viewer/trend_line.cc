@@ -168,6 +168,7 @@ void TrendLine::DrawDenseShapes(QCPPainter* painter) const {
   // Vector output: the runs and dots as filled rectangles, the links as
   // lines, one path each.
   QPainterPath cells, links;
+  cells.setFillRule(Qt::WindingFill);  // overlapping squares stay filled
   for (const PixelSpan& s : picture_.spans) {
     cells.addRect(QRectF(s.x - 0.5, s.top - 0.5, 1, s.bottom - s.top + 1));
   }

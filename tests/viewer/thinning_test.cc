@@ -3,6 +3,7 @@
 // every zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -74,6 +75,38 @@ TEST(Thinning, DrawsTheSamePixelsAsEveryValue) {
     EXPECT_EQ(differ, 0) << "view " << v.from << ".." << v.to;
     EXPECT_GT(testing::CountColour(every, every.rect(), plot.line(2)->pen().color()), 0);
   }
+}
+
+}  // namespace
+}  // namespace nolvar
+
+namespace nolvar {
+namespace {
+
+// In an SVG the dense picture is shapes: runs and dots filled so that
+// where they overlap they stay filled (not the even-odd rule, which leaves
+// holes), the links stroked.
+TEST(Thinning, AnSvgFillsTheDensePicturesOverlappingCells) {
+  TrendPlot plot;
+  plot.resize(500, 300);
+  plot.SetTable(NoisyTable(20000));
+  testing::TempFolder dir;
+  QString error;
+  ASSERT_TRUE(plot.SaveSvg(QStringFromPath(dir.path() / "dense.svg"), &error))
+      << error.toStdString();
+  const std::string svg = testing::ReadAll(dir.path() / "dense.svg");
+  int filled = 0;
+  for (std::size_t at = svg.find("<path"); at != std::string::npos;
+       at = svg.find("<path", at + 1)) {
+    const std::string path = svg.substr(at, svg.find('>', at) - at);
+    const std::string colour = plot.line(0)->pen().color().name().toStdString();
+    // The cells: filled in the line's colour, many shapes in one path.
+    if (path.find("fill=\"" + colour + "\"") == std::string::npos) continue;
+    if (std::count(path.begin(), path.end(), 'M') < 2) continue;
+    ++filled;
+    EXPECT_EQ(path.find("evenodd"), std::string::npos);
+  }
+  EXPECT_EQ(filled, 1) << "the first line's cells";
 }
 
 }  // namespace

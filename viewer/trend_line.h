@@ -2,10 +2,11 @@
 // as a plottable of the trend's plot. The table is shared, not copied.
 //
 // Where the line has more rows in view than the plot has pixel columns, it
-// is drawn thinned (trend/line_picture.h), one pixel wide and without
-// smoothing, so that the picture is the picture of every value and costs
-// no more than the plot's width; where it has fewer, every value is drawn
-// smoothly, with a mark on each value when they stand far apart. A value
+// is drawn thinned (trend/line_picture.h), one pixel wide, solid (a dash
+// means nothing on a column of pixels) and without smoothing, so that the
+// picture is the picture of every value and costs no more than the plot's
+// width; where it has fewer, every value is drawn smoothly in the line's
+// pen, with a mark on each value when they stand far apart. A value
 // without a neighbour to join is a dot, in either case.
 #pragma once
 

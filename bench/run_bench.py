@@ -1,8 +1,8 @@
 """Benchmarks of the conversion, printed as tables with their targets.
 
-    run_bench.py [--warm] [--cold] [--share] [--all] [--io-depth N] ...
+    run_bench.py [--warm] [--cold] [--share] [--viewer] [--all] [--io-depth N] ...
 
-Sections (--warm alone when none is named; --all runs the three in one go,
+Sections (--warm alone when none is named; --all runs the four in one go,
 and the targets of all of them are summed up at the end):
 
   --warm   the folders in the page cache: W-A, W-B (20,000 files) and W-C,
@@ -18,6 +18,14 @@ and the targets of all of them are summed up at the end):
            after D ms (--delay-ms, 1 by default), with the limits measured on
            the mount; and the window's folder change on W-C through it.
            Skipped with a message where FUSE cannot be mounted.
+  --viewer the trend viewer on noisy tables of 20 columns (1 dB of noise on
+           every value, one value in seven blank, a column blank every other
+           row), 100,000 and 1,250,000 rows: the time from the command line
+           to the still picture on an X screen (Xvfb, 1280 x 900), the
+           window's redraw of a key step and of a drag step, the opening of
+           the large table (to the plot painted, the longest pause of the
+           window, peak RSS); and the spectrogram's scan of the 5,000-file
+           folder on the share beside nolvar-convert on the same files.
 
 Workloads (one folder each, generated once and kept under bench/data):
   W-A  20,000 (cold, share: 5,000) files x 1,001 data lines, the window's
@@ -291,15 +299,132 @@ def share_section(args, targets):
         print("SKIPPED: " + str(e))
 
 
+TREND_ROWS, BIG_ROWS, TREND_COLUMNS = 100000, 1250000, 20
+SCREEN = "1280x900"
+
+
+def named_figures(text):
+    """The "name: value" lines of a helper's output as a dict of floats."""
+    figures = {}
+    for line in text.splitlines():
+        name, _, value = line.rpartition(": ")
+        try:
+            figures[name] = float(value.split()[0])
+        except (ValueError, IndexError):
+            pass
+    return figures
+
+
+def trend_window(args, rows, table):
+    """trend_view_bench's figures for a table of `rows` rows (written once)."""
+    out = subprocess.run([args.trend_bench, "-platform", "offscreen", str(rows), table, "1280", "900"],
+                         capture_output=True, text=True, check=True).stdout
+    return named_figures(out)
+
+
+def screen_seconds(args, table, rounds):
+    """Seconds from starting the viewer on `table` to its still picture on an
+    X screen, one per round."""
+    times = []
+    for _ in range(rounds):
+        with tempfile.TemporaryDirectory() as home:  # no resume file of the user's
+            out = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %sx24" % SCREEN, args.screen_time, "--",
+                                  args.viewer_exe, table, "-qwindowgeometry", SCREEN + "+0+0"],
+                                 capture_output=True, text=True, check=True, env=dict(os.environ, XDG_DATA_HOME=home),
+                                 timeout=700).stdout
+        times.append(named_figures(out)["screen still after"])
+    return times
+
+
+def viewer_section(args, targets):
+    print("== viewer: noisy tables of %d columns, a window of %s" % (TREND_COLUMNS, SCREEN.replace("x", " x ")))
+    small = os.path.join(args.data, "trend-%dk.csv" % (TREND_ROWS // 1000))
+    big = os.path.join(args.data, "trend-%dk.csv" % (BIG_ROWS // 1000))
+    w = trend_window(args, TREND_ROWS, small)
+    print("%d rows (%.1f MB): in the window, opened and painted in %.3f s" % (TREND_ROWS, w["table MB"],
+                                                                           w["open to painted s"]))
+    print("  key step (pan, zoom): median %.1f ms (CPU %.1f ms), slowest %.1f ms" %
+          (w["key step median ms"], w["key step CPU median ms"], w["key step slowest ms"]))
+    print("  drag step of 8 px: median %.1f ms (CPU %.1f ms), slowest %.1f ms" %
+          (w["drag step median ms"], w["drag step CPU median ms"], w["drag step slowest ms"]))
+    screen = None
+    if shutil.which("xvfb-run") and os.path.exists(args.screen_time):
+        screen = screen_seconds(args, small, args.viewer_rounds)
+        print("  from the command line to the still picture on the screen: best %.3f s, median %.3f s of %d" %
+              (min(screen), statistics.median(screen), len(screen)))
+    else:
+        print("  SKIPPED the screen time: xvfb-run or %s is missing" % args.screen_time)
+    if screen:
+        targets.check("viewer: %dk rows on screen from the command line" % (TREND_ROWS // 1000),
+                      statistics.median(screen), "<=", 0.5, " s")
+    targets.check("viewer: %dk rows, key step redraw (median)" % (TREND_ROWS // 1000), w["key step median ms"], "<=",
+                  30, " ms")
+    targets.check("viewer: %dk rows, drag step redraw (median)" % (TREND_ROWS // 1000), w["drag step median ms"],
+                  "<=", 1000 / 60, " ms")
+
+    if not args.skip_big:
+        b = trend_window(args, BIG_ROWS, big)
+        numbers = BIG_ROWS * (TREND_COLUMNS + 1) * 8 / 1e6
+        print("%d rows (%.1f MB): read on a thread of its own, opened and painted in %.3f s (CPU %.3f s)" %
+              (BIG_ROWS, b["table MB"], b["open to painted s"], b["open CPU s"]))
+        print("  longest pause of the window while opening: %d ms" % b["longest pause while opening ms"])
+        print("  peak RSS after opening %.0f MB, after the steps %.0f MB; the table's numbers %.0f MB" %
+              (b["peak RSS after opening MB"], b["peak RSS MB"], numbers))
+        print("  key step: median %.1f ms (CPU %.1f ms), slowest %.1f ms; drag step: median %.1f ms" %
+              (b["key step median ms"], b["key step CPU median ms"], b["key step slowest ms"],
+               b["drag step median ms"]))
+        if screen is not None:
+            print("  from the command line to the still picture on the screen: %.3f s" % screen_seconds(args, big, 1)[0])
+        targets.check("viewer: %.2fM rows opened and painted" % (BIG_ROWS / 1e6), b["open to painted s"], "<=", 3, " s")
+        targets.check("viewer: %.2fM rows, longest pause while opening" % (BIG_ROWS / 1e6),
+                      b["longest pause while opening ms"], "<=", 100, " ms")
+
+    spectrum_share(args, targets)
+
+
+def spectrum_share(args, targets):
+    """The spectrogram's scan beside nolvar-convert (W-B: every line of every
+    file read) on the 5,000-file folder through the share."""
+    folder = os.path.join(args.data, "w-ab5k")
+    generate(folder, SMALL_FILES, 1001)
+    subprocess.run(cat_files(folder), check=True)
+    try:
+        with conditions.share(args.latency_fs, args.data, args.delay_ms) as point:
+            shared = os.path.join(point, os.path.basename(folder))
+            scan = [args.spectrum_bench, "--cold", shared, "1952000", "1953000", "0", "1"]
+            if args.io_depth is not None:
+                scan[1:1] = ["--io-depth", args.io_depth]
+            commands = {"nolvar-convert W-B": convert_command(args.converter, shared, SPREAD_FREQS, "bench-B", "0",
+                                                              args.io_depth),
+                        "spectrogram scan": scan}
+            results = timed_rounds(commands, args.share_rounds, before=conditions.wait_share_cache)
+    except conditions.Unavailable as e:
+        print("SKIPPED the spectrogram on the share: " + str(e))
+        return
+    print("spectrogram on the share (latency_fs, %g ms a round trip, %d files, 1952000-1953000 kHz; best of %d):" %
+          (args.delay_ms, SMALL_FILES, args.share_rounds))
+    for key, t in results.items():
+        print("  %-22s best %.3f s, median %.3f s" % (key, t.best, t.median))
+    targets.check("viewer: spectrogram / nolvar-convert on the share",
+                  results["spectrogram scan"].best / results["nolvar-convert W-B"].best, "<=", 1.3)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--warm", action="store_true", help="the page-cache benchmarks (the default)")
     ap.add_argument("--cold", action="store_true", help="5,000 files with the page cache dropped before each run")
     ap.add_argument("--share", action="store_true", help="5,000 files on a latency_fs mount")
-    ap.add_argument("--all", action="store_true", help="warm, cold and share in one run")
+    ap.add_argument("--viewer", action="store_true", help="the trend viewer and the spectrogram's scan")
+    ap.add_argument("--all", action="store_true", help="warm, cold, share and viewer in one run")
     ap.add_argument("--converter", default=os.path.join(ROOT, "build", "cli", "nolvar-convert"))
     ap.add_argument("--folder-bench", default=os.path.join(ROOT, "build", "bench", "folder_change_bench"))
     ap.add_argument("--latency-fs", default=os.path.join(ROOT, "build", "bench", "latency_fs"))
+    ap.add_argument("--trend-bench", default=os.path.join(ROOT, "build", "bench", "trend_view_bench"))
+    ap.add_argument("--screen-time", default=os.path.join(ROOT, "build", "bench", "screen_time"))
+    ap.add_argument("--spectrum-bench", default=os.path.join(ROOT, "build", "bench", "spectrum_bench"))
+    ap.add_argument("--viewer-exe", dest="viewer_exe", default=os.path.join(ROOT, "build", "app-trend", "NolvarTrendView"))
+    ap.add_argument("--viewer-rounds", type=int, default=3, help="screen-time rounds (3)")
+    ap.add_argument("--skip-big", action="store_true", help="leave out the 1,250,000-row table")
     ap.add_argument("--data", default=os.path.join(HERE, "data"))
     ap.add_argument("--repeat", type=int, default=7, help="warm rounds (7)")
     ap.add_argument("--cold-rounds", type=int, default=3, help="cold rounds (3)")
@@ -309,12 +434,12 @@ def main():
     ap.add_argument("--skip-pandas", action="store_true")
     args = ap.parse_args()
     args.data = os.path.abspath(args.data)
-    warm = args.warm or args.all or not (args.cold or args.share)
+    warm = args.warm or args.all or not (args.cold or args.share or args.viewer)
 
     began = time.monotonic()
     targets = Targets()
     for wanted, section in ((warm, warm_section), (args.cold or args.all, cold_section),
-                            (args.share or args.all, share_section)):
+                            (args.share or args.all, share_section), (args.viewer or args.all, viewer_section)):
         if wanted:
             section(args, targets)
             print()

@@ -1,11 +1,14 @@
 // Times the spectrum scan of a data folder as the trend viewer runs it: the
 // whole time window and a frequency range, with a second thread taking a
 // snapshot of the grid every 50 ms as the viewer does while it draws.
-// Usage: spectrum_bench FOLDER [LOW_KHZ HIGH_KHZ [JOBS [ROUNDS]]]
+// Usage: spectrum_bench [--cold] [--io-depth N] FOLDER [LOW_KHZ HIGH_KHZ [JOBS [ROUNDS]]]
 // (W-B: bench/data/w-ab, 20,000 files of 1,001 lines at 1952000..1953000 kHz,
-// the defaults). The files are read once first to warm the cache. The peak
-// memory is taken after the first scan (with the viewer's copy of the
+// the defaults). The files are read once first to warm the cache, unless
+// --cold (a folder on a share, whose cache the caller lets expire). The
+// peak memory is taken after the first scan (with the viewer's copy of the
 // grid): later rounds only add what the allocator keeps from earlier ones.
+// --io-depth N reads N files at once (0: the automatic choice, the
+// default), as nolvar-convert --io-depth.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -115,20 +118,36 @@ Round RunOnce(const nolvar::SpectrumRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool warm = true;
+  unsigned io_depth = 0;
+  while (argc > 1 && argv[1][0] == '-') {
+    if (std::string(argv[1]) == "--cold") {
+      warm = false;
+      --argc, ++argv;
+    } else if (std::string(argv[1]) == "--io-depth" && argc > 2) {
+      io_depth = static_cast<unsigned>(std::atoi(argv[2]));
+      argc -= 2, argv += 2;
+    } else {
+      break;
+    }
+  }
   if (argc < 2 || argc > 6) {
-    std::fprintf(stderr, "usage: spectrum_bench FOLDER [LOW_KHZ HIGH_KHZ [JOBS [ROUNDS]]]\n");
+    std::fprintf(stderr,
+                 "usage: spectrum_bench [--cold] [--io-depth N] FOLDER [LOW_KHZ HIGH_KHZ [JOBS "
+                 "[ROUNDS]]]\n");
     return 2;
   }
   nolvar::SpectrumRequest request;
+  request.parallel.io_depth = io_depth;
   request.data_folder = argv[1];
   request.start_text = nolvar::kDefaultStartText;
   request.end_text = nolvar::kDefaultEndText;
   request.low_khz = argc > 3 ? std::atoi(argv[2]) : 1952000;
   request.high_khz = argc > 3 ? std::atoi(argv[3]) : 1953000;
-  request.jobs = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0;
+  request.parallel.jobs = argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0;
   const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
 
-  WarmCache(request.data_folder);
+  if (warm) WarmCache(request.data_folder);
   std::vector<double> seconds, cpu;
   Round last;
   double peak_rss = 0;
@@ -148,10 +167,10 @@ int main(int argc, char** argv) {
   std::printf(
       "spectrum scan of %zu files (%zu with values), %d..%d kHz, jobs %u: best %.3f s, median "
       "%.3f s over %d rounds (CPU best %.3f s); %d snapshots and %d progress calls in the last; "
-      "%zu cells filled; "
+      "%zu cells filled; at most %zu files read at once; "
       "peak RSS after one scan %.1f MB\n",
-      last.result.read, last.result.with_values, request.low_khz, request.high_khz, request.jobs,
-      seconds.front(), seconds[seconds.size() / 2], rounds, cpu.front(), last.snapshots,
-      last.progress_calls, last.filled, peak_rss);
+      last.result.read, last.result.with_values, request.low_khz, request.high_khz,
+      request.parallel.jobs, seconds.front(), seconds[seconds.size() / 2], rounds, cpu.front(),
+      last.snapshots, last.progress_calls, last.filled, last.result.readers, peak_rss);
   return 0;
 }

@@ -14,6 +14,15 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+# Qt's own texts in Japanese (the buttons of the viewer's dialogs, its
+# command line help), which the viewer loads from translations/ beside
+# itself: the file of Debian's qt6-translations-l10n, made from the same Qt
+# release as the cross-built Qt, and the same on every system.
+set(NOLVAR_QT_JAPANESE /usr/share/qt6/translations/qtbase_ja.qm)
+if(NOT EXISTS ${NOLVAR_QT_JAPANESE})
+  message(FATAL_ERROR "${NOLVAR_QT_JAPANESE} is missing: install qt6-translations-l10n")
+endif()
+install(FILES ${NOLVAR_QT_JAPANESE} DESTINATION translations)
 if(EXISTS "${QT6_INSTALL_PREFIX}/licenses")
   install(DIRECTORY "${QT6_INSTALL_PREFIX}/licenses/" DESTINATION licenses/Qt)
 endif()

@@ -2,7 +2,8 @@
 # the install rules of install-linux.cmake (scripts/package-deb.sh runs it).
 # Its dependencies are the shared libraries' packages found by
 # dpkg-shlibdeps (Qt, QCustomPlot), plus the Japanese font that the
-# windows' texts need.
+# windows' texts need and Qt's Japanese translations (the viewer's dialogs
+# and command line help).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${NOLVAR_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -16,7 +17,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 # xvfb-run opens the window on a machine without a display.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xvfb)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -31,6 +31,35 @@ constexpr std::size_t kBatch = 4;
 constexpr int kYieldsBeforeSleep = 200;
 }  // namespace
 
+ReaderCounts CountReaders(const ReadParallelism& parallel, std::size_t files) {
+  const unsigned jobs =
+      parallel.jobs != 0 ? parallel.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const auto cut = [&](unsigned n) { return std::min<std::size_t>({n, files, kMaxJobs}); };
+  ReaderCounts counts;
+  counts.first = counts.most = cut(jobs);
+  if (parallel.io_depth != 0) {
+    counts.first = counts.most = cut(parallel.io_depth);
+  } else if (jobs > 1) {
+    counts.grows = true;
+    counts.most = cut(std::max(jobs, kAutoIoDepth));
+  }
+  counts.first = std::max<std::size_t>(counts.first, 1);
+  counts.most = std::max(counts.most, counts.first);
+  return counts;
+}
+
+void GrowthWatch::Begin() {
+  measuring_ = measure_all_ || ++batches_ % kMeasureEveryBatch == 0;
+  if (measuring_ && !verdict_) meter_.Begin();
+}
+
+bool GrowthWatch::Waited(std::size_t files) {
+  if (!measuring_) return false;
+  const bool waited = verdict_ ? verdict_(files) : meter_.Waited(files);
+  measure_all_ = waited;
+  return waited;
+}
+
 ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      const ReadParallelism& parallel, WaitVerdict storage_waited)
@@ -38,24 +67,16 @@ ReadAhead::ReadAhead(const std::filesystem::path& folder,
       names_(std::move(names)),
       freq_(freq),
       storage_waited_(std::move(storage_waited)) {
-  const unsigned jobs =
-      parallel.jobs != 0 ? parallel.jobs : std::max(1u, std::thread::hardware_concurrency());
   // The readers the run starts with and those it may reach, the consumer
-  // included; never more than files, nor than the ceiling.
-  const auto cut = [&](unsigned n) { return std::min<std::size_t>({n, names_.size(), kMaxJobs}); };
-  std::size_t first = cut(jobs), most = first;
-  if (parallel.io_depth != 0) {
-    first = most = cut(parallel.io_depth);
-  } else if (jobs > 1) {
-    grows_ = true;
-    most = cut(std::max(jobs, kAutoIoDepth));
-  }
-  if (most <= 1) return;
+  // included.
+  const ReaderCounts counts = CountReaders(parallel, names_.size());
+  grows_ = counts.grows;
+  if (counts.most <= 1) return;
   alone_ = false;
   MutexLock lock(mu_);
-  window_.resize(std::max(first * kAheadPerReader, most * kAheadPerAddedReader));
-  max_threads_ = most - 1;
-  while (threads_.size() + 1 < first && StartThread()) {
+  window_.resize(std::max(counts.first * kAheadPerReader, counts.most * kAheadPerAddedReader));
+  max_threads_ = counts.most - 1;
+  while (threads_.size() + 1 < counts.first && StartThread()) {
   }
 }
 
@@ -108,9 +129,7 @@ void ReadAhead::ReadClaimed() {
   MeasFileReader reader;
   std::filesystem::path::string_type path;
   std::array<MeasReading, kBatch> batch;
-  StorageWaitMeter meter;
-  std::size_t batches = 0;
-  bool measure_all = true;
+  GrowthWatch watch(storage_waited_);
   MutexLock lock(mu_);
   for (;;) {
     ++idle_workers_;
@@ -126,11 +145,9 @@ void ReadAhead::ReadClaimed() {
     // A reader that waited for the storage through most of its batch leaves
     // the processor idle: one more reader keeps one more request in flight
     // at no cost. On a warm cache the pool stays as it started.
-    const bool measured = grows_ && (measure_all || ++batches % kMeasureEveryBatch == 0);
-    if (measured) meter.Begin();
+    if (grows_) watch.Begin();
     for (std::size_t i = 0; i < count; ++i) batch[i] = ReadIndex(reader, path, first + i);
-    const bool waited = measured && Waited(meter, count);
-    if (measured) measure_all = waited;
+    const bool waited = grows_ && watch.Waited(count);
     lock.Lock();
     for (std::size_t i = 0; i < count; ++i) {
       window_[(first + i) % window_.size()] = std::move(batch[i]);
@@ -138,10 +155,6 @@ void ReadAhead::ReadClaimed() {
     if (consumer_waiting_) ready_cv_.Signal();
     if (waited) AddReader();
   }
-}
-
-bool ReadAhead::Waited(StorageWaitMeter& meter, std::size_t files) const {
-  return storage_waited_ ? storage_waited_(files) : meter.Waited(files);
 }
 
 void ReadAhead::AddReader() {
@@ -163,7 +176,7 @@ MeasReading ReadAhead::Take() {
       const bool measured = grows_ && ++own_reads_ % kConsumerMeasureEvery == 0;
       if (measured) own_meter_.Begin();
       MeasReading reading = ReadIndex(own_reader_, own_path_, index);
-      const bool waited = measured && Waited(own_meter_, 1);
+      const bool waited = measured && (storage_waited_ ? storage_waited_(1) : own_meter_.Waited(1));
       lock.Lock();
       window_[index % window_.size()] = std::move(reading);
       if (waited) AddReader();

@@ -31,6 +31,44 @@ struct ReadParallelism {
 // round trip behind the others, few enough that their buffers stay small.
 inline constexpr unsigned kAutoIoDepth = 32;
 
+// Tells, after a reader has read a stretch of `files` files, whether it
+// waited for the storage through most of it. Called on the reading threads
+// at once.
+using WaitVerdict = std::function<bool(std::size_t files)>;
+
+// The readers a reading of `files` files starts with and may grow to under
+// `parallel` (the one that takes the readings included), never more than
+// files nor than 64; `grows` when readers are added while they wait.
+struct ReaderCounts {
+  std::size_t first = 1, most = 1;
+  bool grows = false;
+};
+ReaderCounts CountReaders(const ReadParallelism& parallel, std::size_t files);
+
+// A reading thread's watch on the storage, while its pool may grow: it
+// measures one batch of files in four while they find no wait, and every
+// batch once one did, so that a slow storage fills the pool at once. Owned
+// by one thread.
+class GrowthWatch {
+ public:
+  // `verdict`, when given, stands in for the thread's own measure
+  // (StorageWaitMeter).
+  explicit GrowthWatch(WaitVerdict verdict = nullptr) : verdict_(std::move(verdict)) {}
+
+  // Before a batch.
+  void Begin();
+  // After a batch of `files` files: true when the reader waited for the
+  // storage through most of it, so that one more reader costs nothing.
+  bool Waited(std::size_t files);
+
+ private:
+  WaitVerdict verdict_;
+  StorageWaitMeter meter_;
+  std::size_t batches_ = 0;
+  bool measure_all_ = true;
+  bool measuring_ = false;
+};
+
 // Reads a fixed list of measurement files on a pool of threads and hands
 // the readings back in list order.
 //
@@ -47,11 +85,6 @@ inline constexpr unsigned kAutoIoDepth = 32;
 // list.
 class ReadAhead {
  public:
-  // Tells, after a thread has read a stretch of `files` files, whether it
-  // waited for the storage through most of it. Called on the reading
-  // threads at once.
-  using WaitVerdict = std::function<bool(std::size_t files)>;
-
   // `storage_waited`, when given, stands in for the threads' own measure
   // (StorageWaitMeter) in deciding whether to add readers.
   ReadAhead(const std::filesystem::path& folder, std::vector<const std::filesystem::path*> names,
@@ -82,9 +115,6 @@ class ReadAhead {
   // Starts one more reading thread when the run may have one and files are
   // left to read.
   void AddReader() REQUIRES(mu_);
-  // The verdict on a stretch of `files` files that a reader measured with
-  // `meter`: the test's stand-in when given, else the meter's.
-  bool Waited(StorageWaitMeter& meter, std::size_t files) const;
   // Reads the file of names_[index], its full path built in `path`.
   MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                         std::size_t index) const;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -17,7 +18,6 @@
 namespace nolvar {
 namespace {
 
-constexpr unsigned kMaxJobs = 64;
 constexpr std::chrono::milliseconds kProgressEvery(20);
 // The most files a thread reads into its row before it merges the row, so
 // that the threads share a bin that holds many files.
@@ -65,7 +65,8 @@ std::optional<std::int64_t> StampSeconds(double stamp) {
   return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-SpectrumScan::SpectrumScan(SpectrumRequest request) : request_(std::move(request)) {}
+SpectrumScan::SpectrumScan(SpectrumRequest request, WaitVerdict storage_waited)
+    : request_(std::move(request)), storage_waited_(std::move(storage_waited)) {}
 
 SpectrumScan::~SpectrumScan() = default;
 
@@ -161,14 +162,43 @@ SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
   }
   runs.push_back(total);
 
-  auto work = [&] {
+  // The readers: as many as the request's parallelism starts with, and
+  // one more whenever a reader finds itself waiting for the storage, up to
+  // its ceiling (the policy of a conversion's ReadAhead).
+  const ReaderCounts counts = CountReaders(request_.parallel, runs.size() - 1);
+  Mutex readers_mu;
+  std::vector<std::thread> threads;  // guarded by readers_mu: not joined yet
+  std::size_t started = 0;           // guarded by readers_mu
+  bool adding = true;                // guarded by readers_mu: threads may still be added
+  std::function<void()> work;
+  // Starts one more reader; one added while reading only while files are
+  // left to read.
+  auto add_reader = [&](bool while_reading) -> bool {
+    MutexLock lock(readers_mu);
+    if (!adding || started + 1 >= counts.most || cancel_.load() ||
+        (while_reading && next_run.load(std::memory_order_relaxed) + 1 >= runs.size())) {
+      return false;
+    }
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      adding = false;  // the threads started share the files
+      return false;
+    }
+    ++started;
+    return true;
+  };
+
+  work = [&] {
     try {
       RowReader reader(low, high, freq_bins);
+      GrowthWatch watch(storage_waited_);
       bool stopped = false;
       while (!stopped && !cancel_.load(std::memory_order_relaxed)) {
         const std::size_t run = next_run.fetch_add(1, std::memory_order_relaxed);
         if (run + 1 >= runs.size()) break;
         bool values = false;
+        if (counts.grows) watch.Begin();
         for (std::size_t i = runs[run]; i < runs[run + 1] && !stopped; ++i) {
           reader.path.assign(prefix).append(files[i].name->native());
           const RangeReading reading =
@@ -188,6 +218,9 @@ SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
           MergeRow(files[runs[run]].bin, reader.row().Row(0));
           reader.row().Clear();
         }
+        if (counts.grows && !stopped && watch.Waited(runs[run + 1] - runs[run])) {
+          add_reader(true);
+        }
       }
     } catch (...) {
       MutexLock lock(failure_mu);
@@ -196,20 +229,23 @@ SpectrumResult SpectrumScan::Run(SpectrumProgress* progress) {
     }
   };
 
-  unsigned jobs = request_.jobs != 0 ? request_.jobs : std::thread::hardware_concurrency();
-  jobs = static_cast<unsigned>(std::clamp<std::size_t>(std::min<std::size_t>(jobs, kMaxJobs), 1,
-                                                       std::max<std::size_t>(total, 1)));
-  std::vector<std::thread> threads;
-  threads.reserve(jobs - 1);
-  for (unsigned j = 1; j < jobs; ++j) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the threads started share the files
-    }
+  for (std::size_t r = 1; r < counts.first && add_reader(false); ++r) {
   }
   work();
-  for (std::thread& thread : threads) thread.join();
+  // Threads may add threads until the last is joined.
+  for (;;) {
+    std::vector<std::thread> joining;
+    {
+      MutexLock lock(readers_mu);
+      result.readers = started + 1;
+      if (threads.empty()) {
+        adding = false;
+        break;
+      }
+      joining.swap(threads);
+    }
+    for (std::thread& thread : joining) thread.join();
+  }
   {
     MutexLock lock(failure_mu);
     if (failure) std::rethrow_exception(failure);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/mutex.h"
+#include "engine/read_ahead.h"
 #include "engine/spectrum_grid.h"
 
 namespace nolvar {
@@ -49,9 +50,10 @@ struct SpectrumRequest {
   std::int32_t high_khz = 0;
   int max_time_bins = 2000;  // cut to [1, kMaxSpectrumBins]
   int max_freq_bins = 1000;  // cut to [1, kMaxSpectrumBins]
-  // Threads that read files: 0 means one per hardware thread; never more
-  // than one per file, nor than 64. The grid never depends on it.
-  unsigned jobs = 0;
+  // Files read at once, as a conversion reads them (engine/read_ahead.h):
+  // `jobs` readers while the storage keeps up, more while it makes them
+  // wait, or `io_depth` from the start. The grid never depends on it.
+  ReadParallelism parallel;
 };
 
 inline constexpr int kMaxSpectrumBins = 4096;
@@ -74,6 +76,7 @@ struct SpectrumResult {
   std::size_t read = 0;          // files read (all but the undated, unless cancelled)
   std::size_t with_values = 0;   // files that gave at least one value in range
   std::size_t not_readable = 0;  // files that could not be opened or read
+  std::size_t readers = 0;       // the most files read at once
 };
 
 // How a scan reports its progress. Calls come from the scan's threads, one
@@ -88,11 +91,14 @@ class SpectrumProgress {
 };
 
 // One scan of one request. Run() works on the thread that calls it (a
-// front end's worker thread) and on jobs - 1 threads of its own; Cancel()
-// and Snapshot() may be called from any thread at any time.
+// front end's worker thread) and on threads of its own, one per further
+// reader; Cancel() and Snapshot() may be called from any thread at any
+// time.
 class SpectrumScan {
  public:
-  explicit SpectrumScan(SpectrumRequest request);
+  // `storage_waited`, when given, stands in for the readers' own measure
+  // of waiting for the storage (as in ReadAhead).
+  explicit SpectrumScan(SpectrumRequest request, WaitVerdict storage_waited = nullptr);
   // REQUIRES: Run() is not running.
   ~SpectrumScan();
 
@@ -125,6 +131,7 @@ class SpectrumScan {
   void MergeRow(int t, std::span<const double> row) EXCLUDES(mu_);
 
   const SpectrumRequest request_;
+  const WaitVerdict storage_waited_;
   std::atomic<bool> cancel_{false};
 
   mutable Mutex mu_;

@@ -36,9 +36,13 @@ BURST_MINUTES = (24, 25)   # a broadband burst raises the whole band
 SEED = 20110708
 
 
+NOISE = 1.0                # dB on every signal, as a real receiver shows
+
+
 def level(rng, minute, freq):
     """A plausible level in dBm: noise floor, a carrier that fades slowly,
-    a weak neighbour, a carrier drifting up, and the burst."""
+    a weak neighbour, a carrier drifting up, and the burst, each with its
+    noise."""
     floor = -96.0 + rng.gauss(0, 1.6)
     if minute in BURST_MINUTES:
         floor = -74.0 + 3.0 * math.sin(freq / 7.0) + rng.gauss(0, 2.0)
@@ -47,8 +51,8 @@ def level(rng, minute, freq):
     neighbour = -81.0 - 4.0 * abs(freq - 1952063)
     drift_at = DRIFT_FROM + DRIFT_PER_MINUTE * minute
     drifting = -66.0 - 3.0 * (freq - drift_at) ** 2
-    return max(floor, carrier + rng.gauss(0, 0.4), neighbour + rng.gauss(0, 0.8),
-               drifting + rng.gauss(0, 0.5))
+    return max(floor, carrier + rng.gauss(0, NOISE), neighbour + rng.gauss(0, NOISE),
+               drifting + rng.gauss(0, NOISE))
 
 
 def recording(rng, index, started):

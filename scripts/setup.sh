@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev libqcustomplot-dev fonts-ipafont-gothic xvfb xauth
+  qt6-base-dev libqcustomplot-dev qt6-translations-l10n fonts-ipafont-gothic xvfb xauth
   python3 python3-pandas python3-markdown time
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 locales wixl msitools

@@ -11,6 +11,13 @@ namespace {
 
 // The whole number a text holds within [low, high], else nullopt.
 std::optional<std::int64_t> WholeIn(std::string_view text, std::int64_t low, std::int64_t high) {
+  // Plain digits, as the converter writes them, need no number parser.
+  if (!text.empty() && text.size() <= 4) {
+    std::int64_t v = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    if (i == text.size()) return v >= low && v <= high ? std::optional(v) : std::nullopt;
+  }
   std::optional<double> v = ParseNumber(text);
   if (!v || *v != std::floor(*v) || *v < static_cast<double>(low) ||
       *v > static_cast<double>(high)) {
@@ -28,7 +35,9 @@ std::optional<double> RecordTime(std::string_view year, std::string_view month,
   auto mo = WholeIn(month, 1, 12);
   auto h = WholeIn(hour, 0, 23);
   auto mi = WholeIn(minute, 0, 59);
-  std::optional<double> s = ParseNumber(second);
+  const std::optional<std::int64_t> whole_second = WholeIn(second, 0, 60);
+  std::optional<double> s =
+      whole_second ? std::optional(static_cast<double>(*whole_second)) : ParseNumber(second);
   if (!y || !mo || !h || !mi || !s || !(*s >= 0 && *s < 61)) return std::nullopt;
   auto d = WholeIn(day, 1, DaysInMonth(*y, static_cast<int>(*mo)));
   if (!d) return std::nullopt;

@@ -1,6 +1,14 @@
 #include "viewer/date_ticker.h"
 
+#include <cmath>
+
 namespace nolvar {
+namespace {
+
+// True when `step` seconds is a whole number of `unit` seconds.
+bool Whole(double step, double unit) { return std::fmod(step, unit) == 0; }
+
+}  // namespace
 
 DateTicker::DateTicker() {
   setDateTimeSpec(Qt::UTC);  // the recordings' clock, unshifted
@@ -8,8 +16,9 @@ DateTicker::DateTicker() {
 }
 
 QString DateTicker::FormatFor(double step) {
-  if (step < 60) return QStringLiteral("HH:mm:ss\nyyyy/MM/dd");
-  if (step < 86400) return QStringLiteral("HH:mm\nyyyy/MM/dd");
+  if (!Whole(step, 1)) return QStringLiteral("HH:mm:ss.zzz\nyyyy/MM/dd");
+  if (!Whole(step, 60)) return QStringLiteral("HH:mm:ss\nyyyy/MM/dd");
+  if (!Whole(step, 86400)) return QStringLiteral("HH:mm\nyyyy/MM/dd");
   if (step < 28 * 86400) return QStringLiteral("MM/dd\nyyyy");
   return QStringLiteral("yyyy/MM");
 }

@@ -1,6 +1,7 @@
 // DateTicker: the ticks of a time axis in seconds of the recordings' own
-// clock (no time zone), labelled as suits the visible span: seconds for a
-// minute, hours for a day, days for a month, months beyond.
+// clock (no time zone), each labelled down to the unit that tells it from
+// its neighbours: seconds while the step is not a whole minute, minutes
+// while it is not a whole day, days below a month, months beyond.
 #pragma once
 
 #include <qcustomplot.h>

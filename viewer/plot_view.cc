@@ -18,6 +18,10 @@ bool SaveBytes(const QString& path, const QByteArray& bytes, QString* error) {
   return false;
 }
 
+// One step of a zoom key.
+constexpr double kZoomIn = 0.8;
+constexpr double kZoomOut = 1.25;
+
 }  // namespace
 
 PlotView::PlotView(QWidget* parent) : QCustomPlot(parent) {
@@ -48,20 +52,41 @@ bool PlotView::SavePng(const QString& path, QString* error) {
 }
 
 bool PlotView::SaveSvg(const QString& path, QString* error) {
-  SvgDevice svg(size(), windowTitle());
+  SvgDevice svg(size(), window()->windowTitle());
   QCPPainter painter;
   if (!painter.begin(&svg)) {
     if (error != nullptr) *error = QStringLiteral("SVG");
     return false;
   }
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
   toPainter(&painter, width(), height());
   painter.end();
   return SaveBytes(path, svg.document(), error);
 }
 
-void PlotView::keyPressEvent(QKeyEvent* event) {
+double PlotView::TimeZoomOf(const QKeyEvent* event) {
   const bool shift = event->modifiers() & Qt::ShiftModifier;
-  QCPAxis* zoomed = shift ? yAxis : xAxis;
+  switch (event->key()) {
+    case Qt::Key_Plus:       // + with Shift (US "=+", Japanese ";+") or on the keypad
+    case Qt::Key_Semicolon:  // the Japanese ";+" key without Shift
+      return kZoomIn;
+    case Qt::Key_Equal:  // the US "=+" key without Shift; Shift and the Japanese "-=" key
+      return shift ? kZoomOut : kZoomIn;
+    case Qt::Key_Minus:       // "-" on either keyboard or the keypad
+    case Qt::Key_Underscore:  // the US "-_" key with Shift
+      return kZoomOut;
+    default:
+      return 0;
+  }
+}
+
+void PlotView::keyPressEvent(QKeyEvent* event) {
+  if (const double factor = TimeZoomOf(event); factor != 0) {
+    Zoom(xAxis, factor);
+    event->accept();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Left:
       Pan(xAxis, -0.1);
@@ -75,13 +100,11 @@ void PlotView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
       Pan(yAxis, -0.1);
       break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      Zoom(zoomed, 0.8);
+    case Qt::Key_PageUp:
+      Zoom(yAxis, kZoomIn);
       break;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-      Zoom(zoomed, 1.25);
+    case Qt::Key_PageDown:
+      Zoom(yAxis, kZoomOut);
       break;
     case Qt::Key_Home:
       ShowAll();

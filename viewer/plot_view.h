@@ -3,8 +3,10 @@
 // out, and the view can be saved as PNG or SVG.
 //
 // Mouse: drag pans; the wheel zooms the time axis (with Ctrl the value
-// axis); Ctrl + drag zooms to the rectangle. Keys: arrows pan, + and -
-// zoom the time axis (with Shift the value axis), Home shows everything.
+// axis); Ctrl + drag zooms to the rectangle. Keys: arrows pan; + and -
+// zoom the time axis, with or without Shift, on US and Japanese keyboards
+// alike (and on the keypad); Page Up and Page Down zoom the value axis;
+// Home shows everything.
 #pragma once
 
 #include <qcustomplot.h>
@@ -22,7 +24,7 @@ class PlotView : public QCustomPlot {
 
   // Write the plot as shown to `path`: complete or not at all (a temporary
   // file is moved into place). Return false with the system's reason in
-  // `error`.
+  // `error`. The SVG's title is that of the plot's window.
   bool SavePng(const QString& path, QString* error);
   bool SaveSvg(const QString& path, QString* error);
 
@@ -44,6 +46,9 @@ class PlotView : public QCustomPlot {
   void ShowReadout(QMouseEvent* event);
   void Pan(QCPAxis* axis, double fraction);
   void Zoom(QCPAxis* axis, double factor);
+  // How a key zooms the time axis: by a factor below 1 (in), above 1 (out),
+  // or 0 for a key that does not zoom it.
+  static double TimeZoomOf(const QKeyEvent* event);
 };
 
 }  // namespace nolvar

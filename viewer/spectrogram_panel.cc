@@ -15,6 +15,7 @@
 #include "engine/error_text.h"
 #include "engine/numbers.h"
 #include "ui/qt_path.h"
+#include "viewer/plot_page.h"
 #include "viewer/spectrogram_plot.h"
 #include "viewer/spectrum_loader.h"
 #include "viewer/spectrum_texts.h"
@@ -24,6 +25,11 @@ namespace {
 
 // How often the picture takes what the scan has read.
 constexpr int kRefreshMs = 150;
+
+const QString kHint = QStringLiteral(
+    "スペクトログラムは読み込まれていません。\n\n"
+    "データフォルダ、時間の範囲（年月日時分秒）と周波数の範囲（kHz）を指定して、\n"
+    "「読込開始」を押してください。");
 
 QLineEdit* Box(const QString& text, int chars, QWidget* parent) {
   auto* box = new QLineEdit(text, parent);
@@ -45,14 +51,15 @@ QDoubleSpinBox* LevelBox(double value, QWidget* parent) {
 SpectrogramPanel::SpectrogramPanel(const ResumeChoices& choices, QWidget* parent)
     : QWidget(parent) {
   loader_ = new SpectrumLoader(this);
-  plot_ = new SpectrogramPlot(this);
+  plot_ = new SpectrogramPlot();
+  page_ = new PlotPage(plot_, kHint, this);
   refresh_ = new QTimer(this);
   refresh_->setInterval(kRefreshMs);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BuildChoices());
   layout->addWidget(BuildLevels());
-  layout->addWidget(plot_, 1);
+  layout->addWidget(page_, 1);
   ShowChoices(choices);
   SetBusy(false);
   Connect();
@@ -147,7 +154,9 @@ bool SpectrogramPanel::StartReading() {
   }
   request.low_khz = *low;
   request.high_khz = *high;
+  request.parallel = parallel_;
   plot_->Clear();
+  page_->ShowHint(QStringLiteral("読込中..."));
   snapshot_ = SpectrumGrid();
   since_ = 0;
   progress_->setValue(0);
@@ -161,6 +170,8 @@ bool SpectrogramPanel::StartReading() {
 void SpectrogramPanel::CancelReading() { loader_->Cancel(); }
 
 bool SpectrogramPanel::Reading() const { return loader_->Busy(); }
+
+bool SpectrogramPanel::ShowsPicture() const { return page_->ShowsPlot(); }
 
 void SpectrogramPanel::ChooseFolder() {
   const QString folder = QFileDialog::getExistingDirectory(
@@ -179,6 +190,7 @@ void SpectrogramPanel::Refresh() {
   if (snapshot_.time_bins() == 0) return;
   if (!plot_->grid().SameBins(snapshot_)) {
     plot_->SetGrid(snapshot_);
+    page_->ShowPlot();
   } else if (!changed.empty()) {
     plot_->UpdateBins(snapshot_, changed);
   } else {
@@ -190,6 +202,7 @@ void SpectrogramPanel::Refresh() {
 void SpectrogramPanel::Finish(const SpectrumResult& result) {
   Refresh();
   SetBusy(false);
+  if (!page_->ShowsPlot()) page_->ShowHint(kHint);
   const QString problem = ScanProblemText(result, QDir::toNativeSeparators(folder_->text()));
   if (!problem.isEmpty()) Tell(ScanProblemTitle(result), problem);
   emit Status(ScanSummary(result));
@@ -199,6 +212,7 @@ void SpectrogramPanel::Finish(const SpectrumResult& result) {
 void SpectrogramPanel::Fail(const QString& what) {
   Refresh();
   SetBusy(false);
+  if (!page_->ShowsPlot()) page_->ShowHint(kHint);
   Tell(kReadTitle, QStringLiteral("読込を中止しました！\n%1").arg(what));
   emit Status(QString());
   emit ReadingEnded();

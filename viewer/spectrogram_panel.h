@@ -19,6 +19,7 @@ class QTimer;
 
 namespace nolvar {
 
+class PlotPage;
 class SpectrogramPlot;
 class SpectrumLoader;
 
@@ -36,7 +37,14 @@ class SpectrogramPanel : public QWidget {
   // Stops a running reading; the picture keeps what was read.
   void CancelReading();
 
+  // How many files the readings read at once (the automatic choice unless
+  // set).
+  void SetParallelism(const ReadParallelism& parallel) { parallel_ = parallel; }
+
   bool Reading() const;
+
+  // True when the plot is shown (a reading has drawn its bins), not the hint.
+  bool ShowsPicture() const;
 
   SpectrogramPlot* plot() const { return plot_; }
   QLineEdit* folder_box() const { return folder_; }
@@ -71,6 +79,7 @@ class SpectrogramPanel : public QWidget {
 
   SpectrumLoader* loader_ = nullptr;
   SpectrogramPlot* plot_ = nullptr;
+  PlotPage* page_ = nullptr;
   QTimer* refresh_ = nullptr;
   QLineEdit* folder_ = nullptr;
   QLineEdit* start_ = nullptr;
@@ -85,6 +94,7 @@ class SpectrogramPanel : public QWidget {
   QDoubleSpinBox* level_high_ = nullptr;
   QPushButton* fit_ = nullptr;
 
+  ReadParallelism parallel_;
   SpectrumGrid snapshot_;    // the grid as last taken from the scan
   std::uint64_t since_ = 0;  // the scan's version at that time
   bool auto_levels_ = true;  // the colour range follows the data until set by hand

@@ -1,14 +1,16 @@
 // SpectrogramPlot: a SpectrumGrid drawn as time × frequency with the level
-// as colour, and a colour scale beside it whose range can be set.
+// as colour (viewer/spectrogram_cells.h), and a colour scale beside it
+// whose range can be set.
 #pragma once
 
 #include <vector>
 
 #include "engine/spectrum_grid.h"
-#include "trend/time_columns.h"
 #include "viewer/plot_view.h"
 
 namespace nolvar {
+
+class SpectrogramCells;
 
 class SpectrogramPlot : public PlotView {
   Q_OBJECT
@@ -38,20 +40,18 @@ class SpectrogramPlot : public PlotView {
 
   void ShowAll() override;
 
-  QCPColorMap* map() const { return map_; }
   const SpectrumGrid& grid() const { return grid_; }
-  const TimeColumns& columns() const { return columns_; }
+
+  // The time bin under `seconds`, or -1 where no bin lies.
+  int TimeBinAt(double seconds) const;
 
  protected:
   QString ReadoutAt(const QPointF& pixel) override;
 
  private:
-  void CopyBin(int t);
-
-  QCPColorMap* map_ = nullptr;
-  QCPColorScale* scale_ = nullptr;
   SpectrumGrid grid_;
-  TimeColumns columns_;
+  SpectrogramCells* cells_ = nullptr;
+  QCPColorScale* scale_ = nullptr;
 };
 
 }  // namespace nolvar

@@ -1,11 +1,13 @@
 #include "viewer/svg_device.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStringList>
 #include <QTextItem>
 
 namespace nolvar {
@@ -23,6 +25,30 @@ QByteArray Number(qreal value) {
 QByteArray Escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
 
 QByteArray ColorText(const QColor& color) { return color.name(QColor::HexRgb).toLatin1(); }
+
+// Families a reader of the SVG may have, after the one the text was laid
+// out in: Japanese fonts of Windows and Linux, then the generic family.
+constexpr const char* kFallbackFamilies[] = {"Yu Gothic",  "Meiryo",           "MS PGothic",
+                                             "IPAPGothic", "Noto Sans CJK JP", "sans-serif"};
+
+// The font-family list of `font`: the family Qt found for it (not Qt's own
+// aliases such as "Sans Serif", which no other program knows), then the
+// fallbacks.
+QByteArray FamilyList(const QFont& font) {
+  QStringList families;
+  const QString found = QFontInfo(font).family();
+  if (!found.isEmpty()) families << found;
+  for (const char* family : kFallbackFamilies) {
+    if (!families.contains(QLatin1String(family), Qt::CaseInsensitive)) families << family;
+  }
+  QByteArray list;
+  for (const QString& family : families) {
+    if (!list.isEmpty()) list += ", ";
+    list += family == QLatin1String("sans-serif") ? QByteArray("sans-serif")
+                                                  : "'" + Escaped(family) + "'";
+  }
+  return list;
+}
 
 // The SVG path data of `path`, mapped through `transform`.
 QByteArray PathData(const QPainterPath& path, const QTransform& transform) {
@@ -86,6 +112,7 @@ class SvgPaintEngine : public QPaintEngine {
     if (dirty & DirtyTransform) transform_ = state.transform();
     if (dirty & DirtyFont) font_ = state.font();
     if (dirty & DirtyOpacity) opacity_ = state.opacity();
+    if (dirty & DirtyHints) smooth_ = state.renderHints().testFlag(QPainter::Antialiasing);
     if (dirty & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) UpdateClip();
   }
 
@@ -132,7 +159,7 @@ class SvgPaintEngine : public QPaintEngine {
     const QFont font = item.font();
     const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kDpi / 72.0;
     out_ += "<text x=\"" + Number(p.x()) + "\" y=\"" + Number(p.y()) + '"' + TransformAttribute() +
-            " font-family=\"" + Escaped(font.family()) + "\" font-size=\"" + Number(px) + '"';
+            " font-family=\"" + FamilyList(font) + "\" font-size=\"" + Number(px) + '"';
     if (font.bold()) out_ += " font-weight=\"bold\"";
     if (font.italic()) out_ += " font-style=\"italic\"";
     out_ += " fill=\"" + ColorText(pen_.color()) + '"' +
@@ -158,8 +185,11 @@ class SvgPaintEngine : public QPaintEngine {
     return QByteArray(" ") + name + "=\"" + Number(value) + '"';
   }
 
-  // The stroke of the pen and, when `fills`, the fill of the brush.
+  // The stroke of the pen and, when `fills`, the fill of the brush; shapes
+  // painted without antialiasing keep their edges sharp (cells side by side
+  // show no seams).
   void WritePaint(bool fills) {
+    if (!smooth_) out_ += " shape-rendering=\"crispEdges\"";
     if (fills && brush_.style() != Qt::NoBrush) {
       out_ += " fill=\"" + ColorText(brush_.color()) + '"' +
               Opacity("fill-opacity", brush_.color().alphaF());
@@ -225,6 +255,7 @@ class SvgPaintEngine : public QPaintEngine {
   QTransform transform_;
   QFont font_;
   qreal opacity_ = 1.0;
+  bool smooth_ = false;  // antialiased: else edges stay on whole pixels
   int clips_ = 0;
   bool in_clip_group_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/qt_path.h"
 #include "viewer/date_ticker.h"
@@ -24,6 +25,7 @@ QString TableFaultText(TableFault fault, const QString& path) {
                  "始まっていません。\n%1")
           .arg(path);
     case TableFault::kNone:
+    case TableFault::kCancelled:
       break;
   }
   return QString();
@@ -58,6 +60,9 @@ QString TableSummary(const TrendTable& table, const QString& name) {
     text += QStringLiteral("（%1 ～ %2）")
                 .arg(DateTicker::MomentText(*first), DateTicker::MomentText(*last));
   }
+  if (table.bad_date_rows > 0) {
+    text += QStringLiteral("。日時が読めない行 %1 行").arg(table.bad_date_rows);
+  }
   if (!table.empty_columns.empty()) {
     QStringList headings;
     for (const std::string& heading : table.empty_columns) {
@@ -69,6 +74,22 @@ QString TableSummary(const TrendTable& table, const QString& name) {
                 .arg(table.empty_columns.size());
   }
   return text;
+}
+
+QString NothingToDrawText(const TrendTable& table, const QString& name) {
+  const bool values = std::any_of(table.columns.begin(), table.columns.end(),
+                                  [](const TrendColumn& c) { return !std::isnan(c.lowest); });
+  if (values) return QString();
+  if (table.times.empty() && table.bad_date_rows > 0) {
+    return QStringLiteral(
+               "%1 には表示できる行がありません。\n"
+               "日時が読めない行が %2 行あります（最初は %3 行目）。")
+        .arg(name)
+        .arg(table.bad_date_rows)
+        .arg(table.first_bad_date_line);
+  }
+  if (table.times.empty()) return QStringLiteral("%1 には行がありません。").arg(name);
+  return QStringLiteral("%1 には値がありません。").arg(name);
 }
 
 }  // namespace nolvar

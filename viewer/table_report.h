@@ -16,8 +16,12 @@ QString TableFaultText(TableFault fault, const QString& path);
 // empty text when the whole table was taken.
 QString LeftOutText(const TrendTable& table);
 
-// The status line for a shown table: lines, rows, the time span, and the
-// columns that hold no value.
+// The status line for a shown table: lines, rows, the time span, the rows
+// left out for their dates, and the columns that hold no value.
 QString TableSummary(const TrendTable& table, const QString& name);
+
+// What the trend tab says in place of a plot when the table `name` has no
+// value to draw, and why; an empty text when it has.
+QString NothingToDrawText(const TrendTable& table, const QString& name);
 
 }  // namespace nolvar

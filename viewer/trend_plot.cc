@@ -1,26 +1,27 @@
 #include "viewer/trend_plot.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "ui/qt_path.h"
 #include "viewer/date_ticker.h"
+#include "viewer/line_style.h"
+#include "viewer/trend_line.h"
 
 namespace nolvar {
 namespace {
 
-// Twenty colours that stay apart from each other on white.
-QColor LineColour(int i) {
-  static constexpr QRgb kColours[] = {0x1f77b4, 0xd62728, 0x2ca02c, 0xff7f0e, 0x9467bd,
-                                      0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf,
-                                      0x393b79, 0xad494a, 0x637939, 0xe7ba52, 0x7b4173,
-                                      0x843c39, 0x3182bd, 0x31a354, 0x756bb1, 0x636363};
-  return QColor::fromRgb(kColours[i % std::size(kColours)]);
-}
-
 // A readout finds a line's point within this many pixels of the pointer.
 constexpr double kNearPixels = 12;
+// The span shown around a table whose rows all have one time, seconds.
+constexpr double kLoneTimeSpan = 120;
+// Lines make their pictures on several threads from this many rows on,
+// with no more threads than this.
+constexpr std::size_t kRowsForThreads = 500000;
+constexpr unsigned kMostThreads = 4;
 
 }  // namespace
 
@@ -43,61 +44,93 @@ QString TrendPlot::LineName(const TrendColumn& column, int repeat) {
   return repeat > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(repeat) : name;
 }
 
-void TrendPlot::SetTable(const TrendTable& table) {
-  clearGraphs();
-  const bool sorted = std::is_sorted(table.times.begin(), table.times.end());
+TrendLine* TrendPlot::line(int i) { return static_cast<TrendLine*>(plottable(i)); }
+
+void TrendPlot::SetTable(std::shared_ptr<const TrendTable> table) {
+  clearPlottables();
+  table_ = std::move(table);
   std::map<std::string, int> seen;
-  for (const TrendColumn& column : table.columns) {
-    QVector<QCPGraphData> points(static_cast<qsizetype>(table.times.size()));
-    for (std::size_t r = 0; r < table.times.size(); ++r) {
-      points[static_cast<qsizetype>(r)] = QCPGraphData(table.times[r], column.values[r]);
-    }
-    QCPGraph* line = addGraph();
-    line->data()->set(points, sorted);
+  for (int c = 0; c < static_cast<int>(table_->columns.size()); ++c) {
+    const TrendColumn& column = table_->columns[static_cast<std::size_t>(c)];
+    auto* line = new TrendLine(xAxis, yAxis, table_, c, &scratch_);
     line->setName(LineName(column, ++seen[column.heading]));
-    line->setPen(QPen(LineColour(graphCount() - 1), 1.5));
+    line->setPen(QPen(LineColour(c), 1.5, LineDash(c)));
+    line->addToLegend();
   }
   ShowAll();
 }
 
+void TrendPlot::updateLayout() {
+  QCustomPlot::updateLayout();
+  PrepareLines();  // the axes stand as they will be drawn
+}
+
+void TrendPlot::PrepareLines() {
+  // The lines make their pictures on the processors at hand, a line each
+  // in turn; small tables are quicker on this thread alone.
+  std::size_t rows = 0;
+  for (int i = 0; i < lineCount(); ++i) {
+    if (line(i)->realVisibility()) rows += line(i)->keys().size();
+  }
+  const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
+  if (rows < kRowsForThreads || threads < 2) return;
+  const double ratio = devicePixelRatioF();
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < lineCount();) line(i)->Prepare(ratio);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 void TrendPlot::ShowAll() {
   rescaleAxes(true);
+  if (xAxis->range().size() == 0) {
+    xAxis->setRange(xAxis->range().center(), kLoneTimeSpan, Qt::AlignCenter);
+  }
+  if (yAxis->range().size() == 0) yAxis->setRange(yAxis->range().center(), 2, Qt::AlignCenter);
+  // A margin on every side, so that no value's mark is cut by the frame.
+  xAxis->scaleRange(1.02, xAxis->range().center());
   yAxis->scaleRange(1.08, yAxis->range().center());
   replot();
 }
 
 void TrendPlot::ShowLines(bool shown) {
-  for (int i = 0; i < graphCount(); ++i) ShowLine(i, shown);
+  for (int i = 0; i < lineCount(); ++i) ShowLine(i, shown);
   replot();
 }
 
 void TrendPlot::ShowLine(int i, bool shown) {
-  graph(i)->setVisible(shown);
-  if (QCPAbstractLegendItem* entry = legend->itemWithPlottable(graph(i))) {
+  line(i)->setVisible(shown);
+  if (QCPAbstractLegendItem* entry = legend->itemWithPlottable(line(i))) {
     entry->setTextColor(shown ? Qt::black : Qt::gray);
   }
 }
 
 QString TrendPlot::ReadoutAt(const QPointF& pixel) {
   const double key = xAxis->pixelToCoord(pixel.x());
-  QCPGraph* nearest = nullptr;
-  QCPGraphData point;
+  const double reach = std::abs(xAxis->pixelToCoord(pixel.x() + kNearPixels) - key);
+  const TrendLine* nearest = nullptr;
+  std::size_t row = 0;
   double best = kNearPixels;
-  for (int i = 0; i < graphCount(); ++i) {
-    QCPGraph* line = graph(i);
-    if (!line->visible() || line->data()->isEmpty()) continue;
-    auto at = line->data()->findBegin(key, false);
-    for (auto it : {at, at == line->data()->constBegin() ? at : at - 1}) {
-      if (it == line->data()->constEnd() || std::isnan(it->value)) continue;
-      const double d = std::hypot(xAxis->coordToPixel(it->key) - pixel.x(),
-                                  yAxis->coordToPixel(it->value) - pixel.y());
-      if (d < best) best = d, nearest = line, point = *it;
+  for (int i = 0; i < lineCount(); ++i) {
+    const TrendLine* l = line(i);
+    if (!l->visible()) continue;
+    auto [first, last] = VisibleRows(l->keys(), key - reach, key + reach);
+    for (std::size_t r = first; r < last; ++r) {
+      const double value = l->values()[r];
+      if (std::isnan(value)) continue;
+      const double d = std::hypot(xAxis->coordToPixel(l->keys()[r]) - pixel.x(),
+                                  yAxis->coordToPixel(value) - pixel.y());
+      if (d < best) best = d, nearest = l, row = r;
     }
   }
   if (nearest != nullptr) {
     return QStringLiteral("%1  %2  %3")
-        .arg(nearest->name(), DateTicker::MomentText(point.key))
-        .arg(point.value, 0, 'g', 10);
+        .arg(nearest->name(), DateTicker::MomentText(nearest->keys()[row]))
+        .arg(nearest->values()[row], 0, 'g', 10);
   }
   return QStringLiteral("%1  値 %2")
       .arg(DateTicker::MomentText(key))
@@ -107,8 +140,8 @@ QString TrendPlot::ReadoutAt(const QPointF& pixel) {
 void TrendPlot::ToggleLine(QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
   auto* entry = qobject_cast<QCPPlottableLegendItem*>(item);
   if (entry == nullptr) return;
-  for (int i = 0; i < graphCount(); ++i) {
-    if (graph(i) == entry->plottable()) ShowLine(i, !graph(i)->visible());
+  for (int i = 0; i < lineCount(); ++i) {
+    if (line(i) == entry->plottable()) ShowLine(i, !line(i)->visible());
   }
   replot();
 }

@@ -3,10 +3,14 @@
 // their line.
 #pragma once
 
+#include <memory>
+
 #include "trend/trend_table.h"
 #include "viewer/plot_view.h"
 
 namespace nolvar {
+
+class TrendLine;
 
 class TrendPlot : public PlotView {
   Q_OBJECT
@@ -14,11 +18,14 @@ class TrendPlot : public PlotView {
  public:
   explicit TrendPlot(QWidget* parent = nullptr);
 
-  // Replaces the lines with those of `table` (a blank value is a gap in its
-  // line) and shows them all.
-  void SetTable(const TrendTable& table);
+  // Replaces the lines with those of `table` (shared, not copied; a blank
+  // value is a gap in its line) and shows them all.
+  void SetTable(std::shared_ptr<const TrendTable> table);
 
-  // Fits the axes to the shown lines, with a margin above and below.
+  int lineCount() const { return plottableCount(); }
+  TrendLine* line(int i);
+
+  // Fits the axes to the shown lines, with a margin on every side.
   void ShowAll() override;
 
   // Shows or hides every line.
@@ -34,9 +41,17 @@ class TrendPlot : public PlotView {
 
  protected:
   QString ReadoutAt(const QPointF& pixel) override;
+  // Lays out the plot, then has the lines make their pictures.
+  void updateLayout() override;
 
  private:
   void ToggleLine(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+  // Has the lines make their pictures for the coming draw, on several
+  // threads when the table is large.
+  void PrepareLines();
+
+  std::shared_ptr<const TrendTable> table_;
+  QImage scratch_;  // where the lines set their dense pictures' pixels
 };
 
 }  // namespace nolvar

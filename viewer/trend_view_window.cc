@@ -8,22 +8,28 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "trend/trend_table.h"
 #include "ui/qt_path.h"
+#include "viewer/plot_page.h"
 #include "viewer/spectrogram_panel.h"
 #include "viewer/spectrogram_plot.h"
+#include "viewer/table_loader.h"
 #include "viewer/table_report.h"
 #include "viewer/trend_plot.h"
 
 namespace nolvar {
 namespace {
 
-const QString kTitle = QStringLiteral("NOLVARトレンドビューア(V1.30)");
 const QString kTableTitle = QStringLiteral("表の読込");
 const QString kSaveTitle = QStringLiteral("画像の保存");
+const QString kNoTableHint = QStringLiteral(
+    "変換した表が開かれていません。\n\n"
+    "ファイル > 表を開く（Ctrl+O）で変換した表を開くか、\n"
+    "表のファイルをこのウィンドウにドロップしてください。");
 
 // The local file a drop carries, or an empty text.
 QString DroppedFile(const QMimeData* mime) {
@@ -35,7 +41,8 @@ QString DroppedFile(const QMimeData* mime) {
 
 TrendViewWindow::TrendViewWindow(const ResumeChoices& choices, QWidget* parent)
     : QMainWindow(parent), choices_(choices) {
-  setWindowTitle(kTitle);
+  setWindowTitle(kViewerTitle);
+  loader_ = new TableLoader(this);
   BuildTabs();
   BuildMenus();
   BuildStatusBar();
@@ -45,11 +52,13 @@ TrendViewWindow::TrendViewWindow(const ResumeChoices& choices, QWidget* parent)
 
 void TrendViewWindow::BuildTabs() {
   tabs_ = new QTabWidget(this);
-  trend_ = new TrendPlot(tabs_);
+  trend_ = new TrendPlot();
+  trend_page_ = new PlotPage(trend_, kNoTableHint, tabs_);
   spectrogram_ = new SpectrogramPanel(choices_, tabs_);
-  tabs_->addTab(trend_, QStringLiteral("トレンド"));
+  tabs_->addTab(trend_page_, QStringLiteral("トレンド"));
   tabs_->addTab(spectrogram_, QStringLiteral("スペクトログラム"));
   setCentralWidget(tabs_);
+  connect(tabs_, &QTabWidget::currentChanged, this, &TrendViewWindow::TabChanged);
 }
 
 void TrendViewWindow::BuildMenus() {
@@ -74,31 +83,93 @@ void TrendViewWindow::BuildMenus() {
 }
 
 void TrendViewWindow::BuildStatusBar() {
+  progress_ = new QProgressBar(statusBar());
+  progress_->setRange(0, 100);
+  progress_->setMaximumWidth(200);
+  cancel_ = new QPushButton(QStringLiteral("中止"), statusBar());
+  summary_ = new QLabel(statusBar());
   readout_ = new QLabel(statusBar());
+  // Lasting widgets: neither a menu's tip nor a passing message hides them.
+  statusBar()->addPermanentWidget(progress_);
+  statusBar()->addPermanentWidget(cancel_);
+  statusBar()->addPermanentWidget(summary_);
   statusBar()->addPermanentWidget(readout_);
-  connect(spectrogram_, &SpectrogramPanel::Status, statusBar(),
-          [this](const QString& text) { statusBar()->showMessage(text); });
+  SetTableBusy(false);
+  connect(cancel_, &QPushButton::clicked, this, &TrendViewWindow::CancelTable);
+  connect(loader_, &TableLoader::Progress, this, &TrendViewWindow::ShowTableProgress);
+  connect(loader_, &TableLoader::Finished, this, &TrendViewWindow::TableEnded);
+  connect(spectrogram_, &SpectrogramPanel::Status, this, [this](const QString& text) {
+    spectrogram_summary_ = text;
+    TabChanged();
+  });
   for (PlotView* plot :
        {static_cast<PlotView*>(trend_), static_cast<PlotView*>(spectrogram_->plot())}) {
     connect(plot, &PlotView::Readout, readout_, &QLabel::setText);
   }
 }
 
-bool TrendViewWindow::OpenTable(const QString& path) {
-  TrendTable table;
-  TableFault fault = ReadTrendTable(PathFromQString(path), table);
-  if (fault != TableFault::kNone) {
-    Tell(kTableTitle, TableFaultText(fault, QDir::toNativeSeparators(path)));
-    return false;
+void TrendViewWindow::OpenTable(const QString& path) {
+  if (!trend_page_->ShowsPlot()) {
+    trend_page_->ShowHint(
+        QStringLiteral("表を読み込んでいます: %1").arg(QDir::toNativeSeparators(path)));
   }
+  tabs_->setCurrentWidget(trend_page_);
+  SetTableBusy(true);
+  loader_->Start(path);
+}
+
+void TrendViewWindow::CancelTable() { loader_->Cancel(); }
+
+void TrendViewWindow::ShowTableProgress(qulonglong done, qulonglong size) {
+  progress_->setValue(size == 0 ? 0 : static_cast<int>(done * 100 / size));
+}
+
+void TrendViewWindow::TableEnded(std::shared_ptr<const TrendTable> table, TableFault fault,
+                                 const QString& path, const QString& error) {
+  SetTableBusy(false);
+  const QString shown_path = QDir::toNativeSeparators(path);
+  if (fault == TableFault::kNone) {
+    ShowTable(std::move(table), path);
+  } else if (!error.isEmpty()) {
+    Tell(kTableTitle, QStringLiteral("表を読めません！\n%1\n%2").arg(shown_path, error));
+  } else if (fault != TableFault::kCancelled) {
+    Tell(kTableTitle, TableFaultText(fault, shown_path));
+  }
+  if (fault != TableFault::kNone && !trend_page_->ShowsPlot()) trend_page_->ShowHint(kNoTableHint);
+  if (fault == TableFault::kCancelled)
+    statusBar()->showMessage(QStringLiteral("読込を中止しました"));
+  emit TableRead(fault == TableFault::kNone);
+}
+
+void TrendViewWindow::ShowTable(std::shared_ptr<const TrendTable> table, const QString& path) {
   table_path_ = path;
   const QString name = QFileInfo(path).fileName();
+  tabs_->setCurrentWidget(trend_page_);
+  // Shown first, so that the plot is drawn once, at its own size.
+  if (QString nothing = NothingToDrawText(*table, name); !nothing.isEmpty()) {
+    trend_page_->ShowHint(nothing);
+  } else {
+    trend_page_->ShowPlot();
+  }
   trend_->SetTable(table);
-  tabs_->setCurrentWidget(trend_);
-  setWindowTitle(name + QStringLiteral(" - ") + kTitle);
-  statusBar()->showMessage(TableSummary(table, name));
-  if (QString left_out = LeftOutText(table); !left_out.isEmpty()) Tell(kTableTitle, left_out);
-  return true;
+  setWindowTitle(name + QStringLiteral(" - ") + kViewerTitle);
+  table_summary_ = TableSummary(*table, name);
+  TabChanged();
+  if (QString left_out = LeftOutText(*table); !left_out.isEmpty()) Tell(kTableTitle, left_out);
+}
+
+void TrendViewWindow::SetTableBusy(bool busy) {
+  progress_->setValue(0);
+  progress_->setVisible(busy);
+  cancel_->setVisible(busy);
+}
+
+void TrendViewWindow::TabChanged() {
+  const bool trend = tabs_->currentWidget() == trend_page_;
+  summary_->setText(trend ? table_summary_ : spectrogram_summary_);
+  readout_->clear();
+  if (trend && trend_page_->ShowsPlot()) trend_->setFocus();
+  if (!trend && spectrogram_->ShowsPicture()) spectrogram_->plot()->setFocus();
 }
 
 void TrendViewWindow::ReadSpectrogram() {
@@ -107,12 +178,17 @@ void TrendViewWindow::ReadSpectrogram() {
 }
 
 bool TrendViewWindow::SaveView(const QString& path) {
+  const bool trend = tabs_->currentWidget() == trend_page_;
+  if (trend ? !trend_page_->ShowsPlot() : !spectrogram_->ShowsPicture()) {
+    Tell(kSaveTitle, QStringLiteral("保存する図がありません！"));
+    return false;
+  }
   QString error;
   PlotView* plot = CurrentPlot();
   const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
   if (svg ? plot->SaveSvg(path, &error) : plot->SavePng(path, &error)) {
-    statusBar()->showMessage(
-        QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)));
+    statusBar()->showMessage(QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)),
+                             10000);
     return true;
   }
   Tell(kSaveTitle,
@@ -162,7 +238,8 @@ void TrendViewWindow::ChooseImage(const QString& filter, const QString& suffix) 
 void TrendViewWindow::ShowAll() { CurrentPlot()->ShowAll(); }
 
 PlotView* TrendViewWindow::CurrentPlot() const {
-  return tabs_->currentWidget() == trend_ ? static_cast<PlotView*>(trend_) : spectrogram_->plot();
+  return tabs_->currentWidget() == trend_page_ ? static_cast<PlotView*>(trend_)
+                                               : spectrogram_->plot();
 }
 
 void TrendViewWindow::Tell(const QString& title, const QString& text) {

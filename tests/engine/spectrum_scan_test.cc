@@ -50,7 +50,7 @@ class SpectrumScanTest : public ::testing::Test {
     request.end_text = "21001231235959";
     request.low_khz = 4;
     request.high_khz = 6;
-    request.jobs = 1;
+    request.parallel.jobs = 1;
   }
 
   SpectrumResult Run(SpectrumProgress* progress = nullptr) {
@@ -138,7 +138,7 @@ TEST_F(SpectrumScanTest, ReadsTheFilesAConversionReads) {
 
   for (unsigned jobs : {1u, 3u}) {
     SCOPED_TRACE(jobs);
-    request.jobs = jobs;
+    request.parallel.jobs = jobs;
     const SpectrumResult result = Run();
     EXPECT_EQ(result.outcome, SpectrumOutcome::kDone);
     EXPECT_EQ(result.listed, convert.FileNames.size());
@@ -263,7 +263,7 @@ TEST_F(SpectrumScanTest, CancelStopsTheScan) {
     SpectrumScan& scan_;
   };
   for (unsigned jobs : {1u, 4u}) {
-    request.jobs = jobs;
+    request.parallel.jobs = jobs;
     SpectrumScan scan(request);
     CancelAtOnce progress(scan);
     const SpectrumResult result = scan.Run(&progress);
@@ -273,6 +273,46 @@ TEST_F(SpectrumScanTest, CancelStopsTheScan) {
     EXPECT_EQ(progress.calls, (Calls{{0, 10}, {0, 10}}));
     scan.Snapshot(grid);
     EXPECT_EQ(grid.time_bins(), 10);
+  }
+}
+
+// The scan reads with a conversion's pool of readers: more files at once
+// while the readers wait for the storage (up to the automatic ceiling), as
+// many as the jobs while it keeps up, and a given depth from the start;
+// the grid is the same for any of them.
+TEST_F(SpectrumScanTest, ReadsMoreFilesAtOnceWhileTheStorageKeepsTheReadersWaiting) {
+  for (int i = 0; i < 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "201101%02d%02d%02d00.csv", 1 + i / 96, i / 4 % 24, i % 4);
+    dir.Write(name, Meas("", "4," + std::to_string(-i) + ",0\r\n5,-50,0\r\n"));
+  }
+  request.max_time_bins = 400;  // a bin, and so a batch, per file
+  ASSERT_EQ(Run().read, 400u);
+  const SpectrumGrid alone = grid;
+  const struct {
+    ReadParallelism parallel;
+    bool waiting;
+    std::size_t least, most;
+  } cases[] = {
+      {{2, 0}, true, 3, kAutoIoDepth},  // how far it gets depends on the threads' pace
+      {{2, 0}, false, 2, 2},
+      {{1, 7}, true, 7, 7},
+      {{1, 0}, true, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.parallel.jobs) + "/" + std::to_string(c.parallel.io_depth) +
+                 (c.waiting ? " waiting" : ""));
+    request.parallel = c.parallel;
+    SpectrumScan scan(request, [&](std::size_t files) {
+      EXPECT_GT(files, 0u);
+      return c.waiting;
+    });
+    const SpectrumResult result = scan.Run(nullptr);
+    EXPECT_EQ(result.read, 400u);
+    EXPECT_GE(result.readers, c.least);
+    EXPECT_LE(result.readers, c.most);
+    scan.Snapshot(grid);
+    EXPECT_TRUE(SameCells(grid, alone));
   }
 }
 
@@ -294,7 +334,7 @@ TEST_F(SpectrumScanTest, SnapshotsWhileReadingShowAConsistentGrid) {
   request.max_time_bins = 10;  // 30 files a bin: threads share bins
   request.max_freq_bins = 150;
 
-  request.jobs = 1;
+  request.parallel.jobs = 1;
   Progress alone;
   ASSERT_EQ(Run(&alone).read, 300u);
   const SpectrumGrid expected = grid;
@@ -304,7 +344,7 @@ TEST_F(SpectrumScanTest, SnapshotsWhileReadingShowAConsistentGrid) {
     EXPECT_LE(alone.calls[i - 1].first, alone.calls[i].first);
   }
 
-  request.jobs = 4;
+  request.parallel.jobs = 4;
   SpectrumScan scan(request);
   std::atomic<bool> finished{false};
   int snapshots = 0;

@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(std::isnan(v) || std::isfinite(v));
       any = any || !std::isnan(v);
     }
-    FUZZ_CHECK(any);  // a column without a value is listed apart
+    // A column without a value in any row is listed apart; one with values
+    // only in rows left out for their dates stays.
+    FUZZ_CHECK(any || table.bad_date_rows > 0);
+    FUZZ_CHECK(any == !std::isnan(column.lowest));
   }
   return 0;
 }

@@ -10,8 +10,9 @@
 #      installed sample folder, then converts a copy of it into the
 #      expected table;
 #   3. under xvfb-run the window opens with its title and, asked to close,
-#      writes the resume file; the viewer opens the converted table and
-#      closes;
+#      writes the resume file; without a display the viewer's help is in
+#      Japanese (Qt's translation installed) and it exports the converted
+#      table's trend; under xvfb-run it opens the table and closes;
 #   4. apt-get remove leaves nothing of the package, only the user's files.
 #
 # Prints each step; the first failure ends the script with status 1.
@@ -89,6 +90,15 @@ folder=$(sed -n 2p "$resume" | tr -d '\r')
   fail "resume file has $lines lines and folder '$folder', expected 23 and $home"
 echo "  $resume: 23 lines, folder $folder"
 
+step "NolvarTrendView --help, without a display: Qt's own texts in Japanese"
+help=$(as_user NolvarTrendView --help)
+[[ $help == 使い方:* ]] || fail "the help does not start with Qt's Japanese 使い方: ${help%%$'\n'*}"
+step "NolvarTrendView TABLE --export, without a display: the trend as a PNG"
+as_user NolvarTrendView "$table" --export "$home/trend.png" --width 640 --height 400 ||
+  fail "the trend was not exported"
+[ "$(head -c 8 "$home/trend.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "$home/trend.png is no PNG"
+
 step "xvfb-run NolvarTrendView TABLE: the viewer opens the table and closes"
 session='{ NolvarTrendView "$3" & app=$!; }
 "$1" "$2" 60 || { kill $app; wait $app; exit 1; }
@@ -108,7 +118,7 @@ done
 left=$(find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path "$home" -o -path "$here" \) \
   -prune -o -iname '*nolvar*' -print)
 [ -z "$left" ] || fail "left behind: $left"
-for f in "$table" "$resume" "$home/sample-data/20110708100000.csv"; do
+for f in "$table" "$resume" "$home/sample-data/20110708100000.csv" "$home/trend.png"; do
   [ -f "$f" ] || fail "the user's file $f is gone"
 done
 step "nothing of $pkg is left; the user's table, samples and resume file are"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/table_writer.h"
 #include "tests/support/temp_folder.h"
@@ -148,6 +151,62 @@ TEST(RecordTime, TakesRealDatesOnly) {
   }
   EXPECT_EQ(*RecordTime("1970", "01", "02", "00", "00", "01"), 86401.0);
   EXPECT_EQ(*RecordTime("2011", "07", "08", "10", "01", "49"), 1310119309.0);
+}
+
+}  // namespace
+}  // namespace nolvar
+
+namespace nolvar {
+namespace {
+
+// A table of several megabytes is read in blocks, their lines on several
+// threads at once: what it gives is what parsing its bytes in one piece
+// gives, whatever line ends cut the blocks, with the line numbers of the
+// whole file, the rows in time order and a stop that leaves nothing.
+TEST(ReadTrendTable, ReadsATableOfManyBlocksAsItsBytesParse) {
+  std::string text = "Write Time\r\nYear,Month,Day,Time,Min,Sec,100,200, ,300\r\n";
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (int r = 0; r < 120000; ++r) {
+    const int minute = (r * 7919) % 40000;  // out of time order, 28 days
+    char row[128];
+    std::snprintf(row, sizeof row, "2011,07,%02d,%02d,%02d,%02d,%d.25,%s, ,%s", 1 + minute / 1440,
+                  minute / 60 % 24, minute % 60, r % 60, -r % 97, r % 5 == 0 ? " " : "-7.5",
+                  r % 3 == 0 ? "x" : "1e3");
+    if (r == 50000) std::snprintf(row, sizeof row, "2011,13,01,00,00,00,1,2, ,3");  // no date
+    text += row;
+    text += ends[r % 3];
+  }
+  TempFolder dir;
+  const std::filesystem::path path = dir.Write("big.csv", text);
+  TrendTable parsed, read;
+  ASSERT_EQ(ParseTrendTable(text, parsed), TableFault::kNone);
+  std::vector<std::uint64_t> progress;
+  ASSERT_EQ(ReadTrendTable(path, read, nullptr,
+                           [&](std::uint64_t done, std::uint64_t) { progress.push_back(done); }),
+            TableFault::kNone);
+  ASSERT_GT(text.size(), 4u << 20);
+  EXPECT_GE(progress.size(), 4u);
+  EXPECT_EQ(progress.back(), text.size());
+  EXPECT_EQ(read.times, parsed.times);
+  EXPECT_TRUE(std::is_sorted(read.times.begin(), read.times.end()));
+  ASSERT_EQ(read.columns.size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    ASSERT_EQ(read.columns[c].values.size(), parsed.columns[c].values.size());
+    for (std::size_t i = 0; i < read.columns[c].values.size(); ++i) {
+      const double a = read.columns[c].values[i], b = parsed.columns[c].values[i];
+      ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << c << " " << i;
+    }
+  }
+  EXPECT_EQ(read.bad_date_rows, 1);
+  EXPECT_EQ(read.first_bad_date_line, 2 + 50000 + 1);
+  EXPECT_EQ(read.bad_values, parsed.bad_values);
+  EXPECT_EQ(read.first_bad_value_line, 3) << "row 0's third value is x";
+  EXPECT_EQ(read.columns[2].lowest, 1000);
+
+  std::atomic<bool> stop{true};
+  EXPECT_EQ(ReadTrendTable(path, read, &stop), TableFault::kCancelled);
+  EXPECT_TRUE(read.times.empty());
+  EXPECT_TRUE(read.columns.empty());
 }
 
 }  // namespace

@@ -64,31 +64,30 @@ class SpectrogramTest : public ::testing::Test {
   SpectrogramPanel panel;
 };
 
-TEST_F(SpectrogramTest, ColourMapCellsHoldTheLevelsOfTheWindowsFiles) {
+TEST_F(SpectrogramTest, CellsHoldTheLevelsOfTheWindowsFiles) {
   WriteFolder(dir);
   QSignalSpy status(&panel, &SpectrogramPanel::Status);
   ASSERT_TRUE(Read());
-  QCPColorMapData* cells = panel.plot()->map()->data();
-  ASSERT_EQ(cells->keySize(), 4) << "three minutes of recordings and the minute without one";
-  ASSERT_EQ(cells->valueSize(), 3) << "101 to 103 kHz";
+  const SpectrumGrid& grid = panel.plot()->grid();
+  ASSERT_EQ(grid.time_bins(), 3) << "three recordings";
+  ASSERT_EQ(grid.freq_bins(), 3) << "101 to 103 kHz";
   const double nan = std::nan("");
-  const double want[4][3] = {{-10, -20, -30}, {-11, nan, -31}, {nan, nan, nan}, {-13, -23, -33}};
-  for (int c = 0; c < 4; ++c) {
+  const double want[3][3] = {{-10, -20, -30}, {-11, nan, -31}, {-13, -23, -33}};
+  for (int t = 0; t < 3; ++t) {
     for (int j = 0; j < 3; ++j) {
-      const double got = cells->cell(c, j);
-      if (std::isnan(want[c][j])) {
-        EXPECT_TRUE(std::isnan(got)) << c << "," << j << ": " << got;
+      const double got = grid.at(t, j);
+      if (std::isnan(want[t][j])) {
+        EXPECT_TRUE(std::isnan(got)) << t << "," << j << ": " << got;
       } else {
-        EXPECT_EQ(got, want[c][j]) << c << "," << j;
+        EXPECT_EQ(got, want[t][j]) << t << "," << j;
       }
     }
   }
-  double key, value;
-  cells->cellToCoord(0, 0, &key, &value);
-  EXPECT_EQ(value, 101);
-  EXPECT_EQ(QDateTime::fromSecsSinceEpoch(qint64(key - 30), Qt::UTC),
+  EXPECT_EQ(QDateTime::fromSecsSinceEpoch(qint64(grid.TimeStart(0)), Qt::UTC),
             QDateTime(QDate(2011, 7, 8), QTime(10, 0), Qt::UTC))
-      << "the first column is the minute of 20110708100000";
+      << "the first bin is the minute of 20110708100000";
+  EXPECT_EQ(grid.TimeEnd(1), grid.TimeStart(0) + 120) << "no recording at 10:02";
+  EXPECT_TRUE(panel.plot()->isVisible());
   EXPECT_EQ(panel.progress()->value(), 100);
   EXPECT_EQ(status.last().at(0).toString(),
             "読込完了: 3 ファイル（周波数の範囲に値があったもの 3）");
@@ -97,13 +96,12 @@ TEST_F(SpectrogramTest, ColourMapCellsHoldTheLevelsOfTheWindowsFiles) {
   EXPECT_TRUE(TakeMessage(panel).isEmpty());
 }
 
-// The read-out under the pointer at the middle of cell (column c, bin j).
-QString ReadoutAtCell(SpectrogramPlot* plot, int c, int j) {
+// The read-out under the pointer at `seconds` after 10:00 and `khz`.
+QString ReadoutAt(SpectrogramPlot* plot, double seconds, double khz) {
   plot->replot();
   QSignalSpy readouts(plot, &PlotView::Readout);
-  double key, value;
-  plot->map()->data()->cellToCoord(c, j, &key, &value);
-  const QPointF at(plot->xAxis->coordToPixel(key), plot->yAxis->coordToPixel(value));
+  const double start = plot->grid().TimeStart(0);
+  const QPointF at(plot->xAxis->coordToPixel(start + seconds), plot->yAxis->coordToPixel(khz));
   QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QApplication::sendEvent(plot, &move);
@@ -113,9 +111,9 @@ QString ReadoutAtCell(SpectrogramPlot* plot, int c, int j) {
 TEST_F(SpectrogramTest, ReadsOutTheCellUnderThePointer) {
   WriteFolder(dir);
   ASSERT_TRUE(Read());
-  EXPECT_EQ(ReadoutAtCell(panel.plot(), 0, 1), "2011/07/08 10:00:00  102 kHz  -20");
-  EXPECT_EQ(ReadoutAtCell(panel.plot(), 1, 1), "2011/07/08 10:01:00  102 kHz  値なし");
-  EXPECT_EQ(ReadoutAtCell(panel.plot(), 2, 0), "2011/07/08 10:02:30  101 kHz  記録なし");
+  EXPECT_EQ(ReadoutAt(panel.plot(), 30, 102), "2011/07/08 10:00:00  102 kHz  -20");
+  EXPECT_EQ(ReadoutAt(panel.plot(), 90, 102), "2011/07/08 10:01:00  102 kHz  値なし");
+  EXPECT_EQ(ReadoutAt(panel.plot(), 150, 101), "2011/07/08 10:02:30  101 kHz  記録なし");
 }
 
 TEST_F(SpectrogramTest, ColourRangeCanBeSetAndFittedAgain) {

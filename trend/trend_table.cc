@@ -7,7 +7,9 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 #include <system_error>
 
 #include "engine/input_file.h"
@@ -403,8 +405,18 @@ TableFault ReadTrendTable(const std::filesystem::path& path, TrendTable& table,
       if (fault == TableFault::kNone) parts.Finish();
     } catch (const std::system_error&) {
       fault = TableFault::kUnreadable;
+    } catch (const std::bad_alloc&) {
+      fault = TableFault::kTooLarge;
+    } catch (const std::length_error&) {
+      fault = TableFault::kTooLarge;
     }
-    if (fault == TableFault::kNone) fault = parser.Finish();
+    if (fault == TableFault::kNone) {
+      try {
+        fault = parser.Finish();
+      } catch (const std::bad_alloc&) {
+        fault = TableFault::kTooLarge;
+      }
+    }
   }
   if (fault != TableFault::kNone) table = TrendTable();
   return fault;

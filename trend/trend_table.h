@@ -61,6 +61,7 @@ enum class TableFault {
   kEmpty,       // no byte in it (a conversion that found no value)
   kNotATable,   // its second line is not the converter's heading
   kCancelled,   // the reading was told to stop
+  kTooLarge,    // its numbers do not fit in the memory the process can get
 };
 
 // Parses the bytes of a converted table into `table` (replacing what it
@@ -74,7 +75,8 @@ using TableProgress = std::function<void(std::uint64_t done, std::uint64_t size)
 // that memory holds the table's numbers and one block of its text. Stops
 // with kCancelled soon after `cancel` (when given) turns true; `progress`
 // (when given) is called on the calling thread. On a fault `table` is left
-// empty.
+// empty; a table whose numbers the memory cannot hold is kTooLarge, its
+// memory given back.
 TableFault ReadTrendTable(const std::filesystem::path& path, TrendTable& table,
                           const std::atomic<bool>* cancel = nullptr,
                           const TableProgress& progress = nullptr);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "ui/qt_path.h"
 
@@ -40,7 +41,10 @@ void TableLoader::Start(const QString& path) {
     };
     try {
       fault = ReadTrendTable(PathFromQString(path), *table, cancel.get(), progress);
-    } catch (const std::exception& e) {  // no memory for the table
+    } catch (const std::bad_alloc&) {  // no memory for the table's reading itself
+      *table = TrendTable();
+      fault = TableFault::kTooLarge;
+    } catch (const std::exception& e) {
       *table = TrendTable();
       error = QString::fromLocal8Bit(e.what());
     }

@@ -24,6 +24,11 @@ QString TableFaultText(TableFault fault, const QString& path) {
                  "変換した表ではありません！\n2行目が「Year,Month,Day,Time,Min,Sec」で"
                  "始まっていません。\n%1")
           .arg(path);
+    case TableFault::kTooLarge:
+      return QStringLiteral(
+                 "表が大きすぎて、使えるメモリに読み込めません！\n"
+                 "変換する時間帯を短くするか、周波数を減らした表を開いてください。\n%1")
+          .arg(path);
     case TableFault::kNone:
     case TableFault::kCancelled:
       break;

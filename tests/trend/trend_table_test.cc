@@ -7,6 +7,12 @@
 #include <cmath>
 #include <cstdio>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "engine/table_writer.h"
 #include "tests/support/temp_folder.h"
 #include "trend/record_time.h"
@@ -208,6 +214,48 @@ TEST(ReadTrendTable, ReadsATableOfManyBlocksAsItsBytesParse) {
   EXPECT_TRUE(read.times.empty());
   EXPECT_TRUE(read.columns.empty());
 }
+
+#ifndef _WIN32
+// A table whose numbers do not fit in the memory the process may have is
+// refused as too large, its memory given back, instead of ending the
+// program. Read in a child process whose address space is capped a little
+// above what it uses already.
+TEST(ReadTrendTable, ATableTooLargeForTheMemoryIsRefused) {
+  TempFolder dir;
+  {
+    std::string text =
+        "Write Time,,,,,            ,Frequency(kHz)\r\nYear,Month,Day,Time,Min,Sec"
+        ",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n";
+    std::string row = "2011,07,08,10,00,00";
+    for (int c = 0; c < 20; ++c) row += ",-85.25";
+    row += "\r\n";
+    std::FILE* f = std::fopen((dir.path() / "big.csv").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    for (int r = 0; r < 300000; ++r) std::fwrite(row.data(), 1, row.size(), f);  // 48 MB of numbers
+    std::fclose(f);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit cap{};
+    std::FILE* status = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (status == nullptr || std::fscanf(status, "%lu", &pages) != 1) _exit(3);
+    std::fclose(status);
+    cap.rlim_cur = cap.rlim_max =
+        pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (24 << 20);
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+    TrendTable table;
+    const TableFault fault = ReadTrendTable(dir.path() / "big.csv", table);
+    _exit(fault == TableFault::kTooLarge && table.times.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the reading ended the process, signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not refused as too large";
+}
+#endif
 
 }  // namespace
 }  // namespace nolvar

@@ -8,23 +8,12 @@
 #include <vector>
 
 #include "tests/faults/fault_support.h"
+#include "tests/support/sanitizers.h"
 
 namespace nolvar {
 namespace {
 
 using namespace nolvar::testing;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // 300 measurement files, one per second, each with values at 5 and 6 kHz.
 void MakeDataFolder(const TempFolder& dir) {

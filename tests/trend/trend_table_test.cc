@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/table_writer.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_folder.h"
 #include "trend/record_time.h"
 
@@ -221,6 +222,8 @@ TEST(ReadTrendTable, ReadsATableOfManyBlocksAsItsBytesParse) {
 // program. Read in a child process whose address space is capped a little
 // above what it uses already.
 TEST(ReadTrendTable, ATableTooLargeForTheMemoryIsRefused) {
+  if (testing::kAddressSanitizer)
+    GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room";
   TempFolder dir;
   {
     std::string text =

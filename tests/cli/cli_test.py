@@ -1,6 +1,8 @@
 """End-to-end tests of nolvar-convert: options, tables, exit status, messages."""
+import atexit
 import os
 import re
+import shutil
 import signal
 import stat
 import subprocess
@@ -25,7 +27,8 @@ def meas(write, first, count, value=lambda f: f / 1000.0):
 
 
 def run(*args, cwd=None, preexec_fn=None):
-    p = subprocess.run([TOOL, *args], capture_output=True, cwd=cwd, timeout=120,
+    tool = tool_for_nobody() if preexec_fn is as_nobody else TOOL
+    p = subprocess.run([tool, *args], capture_output=True, cwd=cwd, timeout=120,
                        preexec_fn=preexec_fn)
     return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
 
@@ -38,6 +41,27 @@ def as_nobody():
     os.setgroups([])
     os.setgid(NOBODY)
     os.setuid(NOBODY)
+
+
+_nobody_tool = None
+
+
+def tool_for_nobody():
+    """The tool where user 65534 may run it: the tool itself, or a copy in a folder open to
+    everyone when the build lies below one closed to others (a clone in /root)."""
+    global _nobody_tool
+    if _nobody_tool is None:
+        try:
+            subprocess.run([TOOL, "--version"], preexec_fn=as_nobody, capture_output=True,
+                           timeout=120)
+            _nobody_tool = TOOL
+        except PermissionError:
+            folder = tempfile.mkdtemp()
+            atexit.register(shutil.rmtree, folder, True)
+            os.chmod(folder, 0o755)
+            _nobody_tool = os.path.join(folder, os.path.basename(TOOL))
+            shutil.copy2(TOOL, _nobody_tool)
+    return _nobody_tool
 
 
 def unprivileged(test):

@@ -2,6 +2,7 @@
 import atexit
 import os
 import re
+import select
 import shutil
 import signal
 import stat
@@ -271,9 +272,27 @@ def start_on_terminal(*args):
     return p, master
 
 
-def terminal_text(p, master):
-    """Waits for the tool's end; returns its status and what its terminal got."""
-    shown = b""
+def read_terminal_until(master, shown, pattern, timeout=60):
+    """Reads the terminal until its text, after `shown`, matches `pattern` (or the time
+    runs out, which the caller's assertions then show); returns all it has read."""
+    deadline = time.monotonic() + timeout
+    while not re.search(pattern, shown.decode(errors="replace")):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([master], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closed with the tool's end
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown
+
+
+def terminal_text(p, master, shown=b""):
+    """Waits for the tool's end; returns its status and what its terminal got (after
+    `shown`, read already)."""
     while True:
         try:
             chunk = os.read(master, 4096)
@@ -585,13 +604,13 @@ class Follow(unittest.TestCase):
         d = Folder({})
         self.add(d, 0)
         proc, master = start_on_terminal("--folder", d.path, "--follow", "--interval", "0.1")
-        time.sleep(1)
+        shown = read_terminal_until(master, b"", r"\+0 行")
         self.add(d, 1)
-        time.sleep(1)
+        shown = read_terminal_until(master, shown, r"\+1 行")
         os.remove(os.path.join(d.path, "20110708100100.csv"))  # gone: the table is made anew
-        time.sleep(1)
+        shown = read_terminal_until(master, shown, r"作り直し")
         proc.send_signal(signal.SIGINT)
-        code, text = terminal_text(proc, master)
+        code, text = terminal_text(proc, master, shown)
         self.assertEqual(code, 0)
         self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+0 行 \(計 1 行\)\r\n")
         self.assertRegex(text, r"nolvar-convert: \d\d:\d\d:\d\d \+1 行 \(計 2 行\)\r\n")

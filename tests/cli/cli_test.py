@@ -272,11 +272,12 @@ def start_on_terminal(*args):
     return p, master
 
 
-def read_terminal_until(master, shown, pattern, timeout=60):
-    """Reads the terminal until its text, after `shown`, matches `pattern` (or the time
-    runs out, which the caller's assertions then show); returns all it has read."""
+def read_terminal(master, shown, until=None, timeout=120):
+    """Reads the terminal until its text, after `shown`, matches the pattern `until`, or
+    until it closes with the tool's end when `until` is None, or until the time runs out
+    (which the caller's assertions then show); returns all it has read."""
     deadline = time.monotonic() + timeout
-    while not re.search(pattern, shown.decode(errors="replace")):
+    while until is None or not re.search(until, shown.decode(errors="replace")):
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([master], [], [], left)[0]:
             break
@@ -293,14 +294,7 @@ def read_terminal_until(master, shown, pattern, timeout=60):
 def terminal_text(p, master, shown=b""):
     """Waits for the tool's end; returns its status and what its terminal got (after
     `shown`, read already)."""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:  # the terminal closed with the tool's end
-            break
-        if not chunk:
-            break
-        shown += chunk
+    shown = read_terminal(master, shown)
     os.close(master)
     return p.wait(timeout=120), shown.decode(errors="replace")
 
@@ -604,11 +598,11 @@ class Follow(unittest.TestCase):
         d = Folder({})
         self.add(d, 0)
         proc, master = start_on_terminal("--folder", d.path, "--follow", "--interval", "0.1")
-        shown = read_terminal_until(master, b"", r"\+0 行")
+        shown = read_terminal(master, b"", r"\+0 行")
         self.add(d, 1)
-        shown = read_terminal_until(master, shown, r"\+1 行")
+        shown = read_terminal(master, shown, r"\+1 行")
         os.remove(os.path.join(d.path, "20110708100100.csv"))  # gone: the table is made anew
-        shown = read_terminal_until(master, shown, r"作り直し")
+        shown = read_terminal(master, shown, r"作り直し")
         proc.send_signal(signal.SIGINT)
         code, text = terminal_text(proc, master, shown)
         self.assertEqual(code, 0)

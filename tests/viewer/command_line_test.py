@@ -101,10 +101,10 @@ class Export(unittest.TestCase):
             with open(os.path.join(folder, "201107081%d0000.csv" % minute), "wb") as f:
                 f.write(meas(b"2011,07,08,10,00,00", [(100, b"-40"), (101, b"-90"), (102, b"-95")]))
         code, out, err = run("--folder", folder, "--start", "20110708100000", "--end", "20110708120000", "--low", "100",
-                             "--high", "102", "--export", self.path("spec.png"), "--width", "500", "--height", "300",
+                             "--high", "102", "--export", self.path("spectrogram.png"), "--width", "500", "--height", "300",
                              "--io-depth", "2")
         self.assertEqual(code, 0, err)
-        self.assertEqual(png_size(self.path("spec.png")), (500, 300))
+        self.assertEqual(png_size(self.path("spectrogram.png")), (500, 300))
 
         code, out, err = run("--folder", folder, "--start", "20120101000000", "--end", "20120102000000",
                              "--export", self.path("none.png"))

@@ -13,8 +13,8 @@
 
 #include "engine/conversion.h"
 #include "engine/defaults.h"
-#include "engine/folder_listing.h"
 #include "engine/follow.h"
+#include "engine/platform/folder_listing.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #endif
 
 #include "engine/defaults.h"
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_scan.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "engine/defaults.h"
-#include "engine/error_text.h"
-#include "engine/folder_listing.h"
-#include "engine/path_text.h"
+#include "engine/platform/error_text.h"
+#include "engine/platform/folder_listing.h"
+#include "engine/platform/path_text.h"
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"

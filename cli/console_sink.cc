@@ -1,7 +1,7 @@
 #include "cli/console_sink.h"
 
-#include "engine/error_text.h"
-#include "engine/path_text.h"
+#include "engine/platform/error_text.h"
+#include "engine/platform/path_text.h"
 
 #ifdef _WIN32
 #include <io.h>

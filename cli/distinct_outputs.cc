@@ -1,8 +1,8 @@
 #include "cli/distinct_outputs.h"
 
 #include "cli/command_line.h"
-#include "engine/file_identity.h"
-#include "engine/path_text.h"
+#include "engine/platform/file_identity.h"
+#include "engine/platform/path_text.h"
 
 namespace nolvar {
 

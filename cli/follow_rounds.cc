@@ -8,9 +8,9 @@
 
 #include "cli/command_line.h"
 #include "cli/console_sink.h"
-#include "engine/error_text.h"
 #include "engine/follow.h"
-#include "engine/path_text.h"
+#include "engine/platform/error_text.h"
+#include "engine/platform/path_text.h"
 
 namespace nolvar {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "cli/console_sink.h"
-#include "engine/atomic_file.h"
+#include "engine/platform/atomic_file.h"
 
 #ifdef _WIN32
 #include <windows.h>

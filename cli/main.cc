@@ -15,7 +15,7 @@
 #include "cli/run_report.h"
 #include "engine/conversion.h"
 #include "engine/follow.h"
-#include "engine/path_text.h"
+#include "engine/platform/path_text.h"
 #include "params/param_file.h"
 
 #ifdef _WIN32

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "engine/error_text.h"
-#include "engine/path_text.h"
+#include "engine/platform/error_text.h"
+#include "engine/platform/path_text.h"
 
 namespace nolvar {
 namespace {

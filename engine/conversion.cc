@@ -5,38 +5,15 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/numbers.h"
-#include "engine/path_text.h"
+#include "engine/format/numbers.h"
+#include "engine/format/table_writer.h"
+#include "engine/platform/path_text.h"
 #include "engine/read_ahead.h"
-#include "engine/table_writer.h"
 
 namespace nolvar {
 namespace {
 
 constexpr char kFileTitle[] = "ファイル変換";
-constexpr char kTableFolder[] = "ConvFile";
-
-using Step = NameStep;
-
-double StampOfBytes(std::string_view name) {
-  return ParseLeadingNumber(name.substr(0, name.find('.')));
-}
-
-// Extension test first, then the time stamp of the part before the first
-// ".". `scratch` is space for NameBytes, reused from name to name.
-Step StepFor(const std::filesystem::path& name, double start, double end, std::string& scratch) {
-  const std::string_view bytes = NameBytes(name, scratch);
-  if (bytes.size() < 4) return Step::kNotMeasurement;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = bytes[bytes.size() - 4 + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ".CSV"[i]) return Step::kNotMeasurement;
-  }
-  double file_time = StampOfBytes(bytes);
-  if (file_time > end) return Step::kStop;
-  if (!(file_time >= start)) return Step::kOutsideWindow;
-  return Step::kRead;
-}
 
 EntryReport ReportOf(const MeasReading& reading) {
   if (reading.found) return {EntryFate::kRow, reading.end, reading.line, reading.error};
@@ -62,27 +39,6 @@ RunOutcome Fail(ProgressSink& sink, const std::string& what, const std::filesyst
 }
 
 }  // namespace
-
-NameStep StepOfName(const std::filesystem::path& name, double start, double end) {
-  std::string scratch;
-  return StepFor(name, start, end, scratch);
-}
-
-double NameStamp(const std::filesystem::path& name) {
-  std::string scratch;
-  return StampOfBytes(NameBytes(name, scratch));
-}
-
-std::filesystem::path TableFolder(const std::filesystem::path& data_folder) {
-  return JoinName(data_folder, kTableFolder);
-}
-
-std::filesystem::path TablePath(const std::filesystem::path& data_folder,
-                                const std::filesystem::path& out_name) {
-  std::filesystem::path path = JoinName(TableFolder(data_folder), out_name);
-  path += ".csv";
-  return path;
-}
 
 int BuildFreqTable(const FreqBoxes& texts, FreqTable& freq) {
   std::int32_t high = -1000000000, low = 1000000000;
@@ -190,14 +146,14 @@ bool ConvertEntries(const std::filesystem::path& folder,
                     const std::function<void(std::size_t k)>& on_entry) {
   // Which entries are read is known from the names alone, so reading ahead
   // opens exactly the files the loop below takes.
-  std::vector<Step> steps;
+  std::vector<NameStep> steps;
   std::vector<const std::filesystem::path*> to_read;
   std::string name_bytes;
   if (!state.stopped) {
     for (const std::filesystem::path& name : names) {
-      steps.push_back(StepFor(name, start, end, name_bytes));
-      if (steps.back() == Step::kStop) break;
-      if (steps.back() == Step::kRead) to_read.push_back(&name);
+      steps.push_back(StepOfName(name, start, end, name_bytes));
+      if (steps.back() == NameStep::kStop) break;
+      if (steps.back() == NameStep::kRead) to_read.push_back(&name);
     }
   }
   ReadAhead reader(folder, std::move(to_read), freq, parallel);
@@ -207,17 +163,17 @@ bool ConvertEntries(const std::filesystem::path& folder,
     on_entry(k);
     EntryReport* fate = fates != nullptr ? &(*fates)[k - 1] : nullptr;
     switch (steps[k - 1]) {
-      case Step::kNotMeasurement:
+      case NameStep::kNotMeasurement:
         if (fate != nullptr) fate->fate = EntryFate::kNotMeasurement;
         continue;
-      case Step::kOutsideWindow:
+      case NameStep::kOutsideWindow:
         if (fate != nullptr) fate->fate = EntryFate::kOutsideWindow;
         continue;
-      case Step::kStop:
+      case NameStep::kStop:
         if (fate != nullptr) fate->fate = EntryFate::kOutsideWindow;
         state.stopped = true;
         return true;
-      case Step::kRead:
+      case NameStep::kRead:
         break;
     }
     MeasReading reading = reader.Take();

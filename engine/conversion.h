@@ -10,11 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/meas_reader.h"
-#include "engine/meas_types.h"
+#include "engine/format/file_names.h"
+#include "engine/format/meas_reader.h"
+#include "engine/format/meas_types.h"
+#include "engine/format/table_writer.h"
 #include "engine/progress_sink.h"
-#include "engine/read_ahead.h"
-#include "engine/table_writer.h"
+#include "engine/read_parallelism.h"
 
 namespace nolvar {
 
@@ -117,27 +118,6 @@ bool ConvertEntries(const std::filesystem::path& folder,
                     const FreqTable& freq, const ReadParallelism& parallel, TableFile& table,
                     RunState& state, std::vector<EntryReport>* fates,
                     const std::function<void(std::size_t k)>& on_entry);
-
-// What a run does with a listed entry, decided from its name alone: the
-// extension test, then the time stamp of the part before the first ".".
-enum class NameStep {
-  kNotMeasurement,  // not *.csv: passed over
-  kOutsideWindow,   // before the start time: passed over
-  kRead,            // read
-  kStop,            // after the end time: the run stops here
-};
-NameStep StepOfName(const std::filesystem::path& name, double start, double end);
-
-// The time stamp a run reads from a name: the leading number of the part
-// before the first ".".
-double NameStamp(const std::filesystem::path& name);
-
-// The folder a run makes for its table: data_folder/ConvFile.
-std::filesystem::path TableFolder(const std::filesystem::path& data_folder);
-
-// Where a run puts its table: data_folder/ConvFile/<out_name>.csv.
-std::filesystem::path TablePath(const std::filesystem::path& data_folder,
-                                const std::filesystem::path& out_name);
 
 // Builds the frequency table from the box texts: a blank box ("" or " ")
 // gives -1. Returns the index of the first box that is not a 32-bit number,

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/meas_types.h"
+#include "engine/format/meas_types.h"
 
 namespace nolvar {
 

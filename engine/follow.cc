@@ -1,16 +1,18 @@
 #include "engine/follow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/folder_listing.h"
-#include "engine/input_file.h"
-#include "engine/numbers.h"
-#include "engine/path_text.h"
+#include "engine/format/numbers.h"
+#include "engine/platform/folder_listing.h"
+#include "engine/platform/input_file.h"
+#include "engine/platform/path_text.h"
+#include "engine/reader_pool.h"
 
 namespace nolvar {
 namespace {
@@ -62,8 +64,35 @@ EntryReport FateOfName(NameStep step) {
   return fate;
 }
 
-unsigned LookThreads(const ReadParallelism& parallel) {
-  return parallel.io_depth > 0 ? parallel.io_depth : kAutoIoDepth;
+// Looks are handed out to the readers this many at a time.
+constexpr std::size_t kLooksPerTake = 64;
+
+// The looks of the files `names` of `folder`, in the order of `names`, on
+// a reading pool: on a network share every look is a round trip, so as
+// many are in flight as a reading would have at most.
+std::vector<FileLook> LookAtFiles(const std::filesystem::path& folder,
+                                  const std::vector<const std::filesystem::path*>& names,
+                                  const ReadParallelism& parallel) {
+  std::vector<FileLook> looks(names.size());
+  const FolderLooks open_folder(folder);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(kLooksPerTake);
+      if (begin >= names.size()) return;
+      const std::size_t end = std::min(begin + kLooksPerTake, names.size());
+      for (std::size_t i = begin; i < end; ++i) looks[i] = open_folder.Look(*names[i]);
+    }
+  };
+  ReaderCounts counts;
+  counts.first = counts.most = std::min<std::size_t>(
+      parallel.io_depth > 0 ? parallel.io_depth : kAutoIoDepth,
+      std::max<std::size_t>(1, (names.size() + kLooksPerTake - 1) / kLooksPerTake));
+  ReaderPool pool(counts, work);
+  pool.Start();
+  work();
+  pool.Join();
+  return looks;
 }
 
 }  // namespace
@@ -84,8 +113,7 @@ TableFollower::TableFollower(ConvertRequest request, const ReadParallelism& para
     if (IsRecording(step)) recordings.push_back(&name);
     if (step == NameStep::kStop) break;
   }
-  const std::vector<FileLook> looks =
-      LookAtFiles(request_.DataFolder, recordings, LookThreads(parallel_));
+  const std::vector<FileLook> looks = LookAtFiles(request_.DataFolder, recordings, parallel_);
   for (std::size_t j = 0; j < recordings.size(); ++j) {
     taken_.push_back({*recordings[j], looks[j], {}});
   }
@@ -149,8 +177,7 @@ TableFollower::Round TableFollower::Next() {
     to_look.push_back(&names[recordings[j]]);
   }
   const auto look_start = std::chrono::steady_clock::now();
-  const std::vector<FileLook> looked =
-      LookAtFiles(request_.DataFolder, to_look, LookThreads(parallel_));
+  const std::vector<FileLook> looked = LookAtFiles(request_.DataFolder, to_look, parallel_);
   if (check_all && !taken_.empty()) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - look_start).count();

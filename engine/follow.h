@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/file_looks.h"
+#include "engine/platform/file_looks.h"
 
 namespace nolvar {
 

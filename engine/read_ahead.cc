@@ -4,8 +4,8 @@
 #include <array>
 #include <system_error>
 
-#include "engine/path_text.h"
-#include "engine/storage_wait.h"
+#include "engine/platform/path_text.h"
+#include "engine/platform/storage_wait.h"
 
 namespace nolvar {
 namespace {
@@ -15,15 +15,9 @@ namespace {
 // the processor's cache.
 constexpr std::size_t kAheadPerReader = 64;
 constexpr std::size_t kAheadPerAddedReader = 8;
-// The measure costs two system calls, as much as a small file's reading: a
-// thread that found no wait measures one batch in this many (one that waited
-// goes on measuring every batch, so that a slow storage fills the pool at
-// once), the consumer one of this many of the files it reads itself.
-constexpr std::size_t kMeasureEveryBatch = 4;
+// The consumer measures one of this many of the files it reads itself: the
+// measure costs two system calls, as much as a small file's reading.
 constexpr std::size_t kConsumerMeasureEvery = 8;
-// More reading threads than this gain nothing on any disk and only cost
-// memory, whatever the caller asks for.
-constexpr unsigned kMaxJobs = 64;
 // Files a thread claims at once.
 constexpr std::size_t kBatch = 4;
 // Times the consumer yields before it sleeps on a reading that is on its
@@ -31,81 +25,37 @@ constexpr std::size_t kBatch = 4;
 constexpr int kYieldsBeforeSleep = 200;
 }  // namespace
 
-ReaderCounts CountReaders(const ReadParallelism& parallel, std::size_t files) {
-  const unsigned jobs =
-      parallel.jobs != 0 ? parallel.jobs : std::max(1u, std::thread::hardware_concurrency());
-  const auto cut = [&](unsigned n) { return std::min<std::size_t>({n, files, kMaxJobs}); };
-  ReaderCounts counts;
-  counts.first = counts.most = cut(jobs);
-  if (parallel.io_depth != 0) {
-    counts.first = counts.most = cut(parallel.io_depth);
-  } else if (jobs > 1) {
-    counts.grows = true;
-    counts.most = cut(std::max(jobs, kAutoIoDepth));
-  }
-  counts.first = std::max<std::size_t>(counts.first, 1);
-  counts.most = std::max(counts.most, counts.first);
-  return counts;
-}
-
-void GrowthWatch::Begin() {
-  measuring_ = measure_all_ || ++batches_ % kMeasureEveryBatch == 0;
-  if (measuring_ && !verdict_) meter_.Begin();
-}
-
-bool GrowthWatch::Waited(std::size_t files) {
-  if (!measuring_) return false;
-  const bool waited = verdict_ ? verdict_(files) : meter_.Waited(files);
-  measure_all_ = waited;
-  return waited;
-}
-
 ReadAhead::ReadAhead(const std::filesystem::path& folder,
                      std::vector<const std::filesystem::path*> names, const FreqTable& freq,
                      const ReadParallelism& parallel, WaitVerdict storage_waited)
     : prefix_(FolderPrefix(folder)),
       names_(std::move(names)),
       freq_(freq),
-      storage_waited_(std::move(storage_waited)) {
+      storage_waited_(std::move(storage_waited)),
+      pool_(CountReaders(parallel, names_.size()), [this] { Work(); }) {
   // The readers the run starts with and those it may reach, the consumer
   // included.
-  const ReaderCounts counts = CountReaders(parallel, names_.size());
+  const ReaderCounts& counts = pool_.counts();
   grows_ = counts.grows;
   if (counts.most <= 1) return;
   alone_ = false;
-  MutexLock lock(mu_);
-  window_.resize(std::max(counts.first * kAheadPerReader, counts.most * kAheadPerAddedReader));
-  max_threads_ = counts.most - 1;
-  while (threads_.size() + 1 < counts.first && StartThread()) {
+  {
+    MutexLock lock(mu_);
+    window_.resize(std::max(counts.first * kAheadPerReader, counts.most * kAheadPerAddedReader));
   }
+  pool_.Start();
 }
 
 ReadAhead::~ReadAhead() {
-  std::vector<std::thread> threads;
   {
     MutexLock lock(mu_);
-    stop_ = true;  // no thread starts after this
-    threads.swap(threads_);
+    stop_ = true;  // no thread is added after this
   }
   work_cv_.SignalAll();
-  for (std::thread& t : threads) t.join();
+  pool_.Join();
 }
 
-std::size_t ReadAhead::readers() const {
-  MutexLock lock(mu_);
-  return threads_started_ + 1;
-}
-
-bool ReadAhead::StartThread() {
-  try {
-    threads_.emplace_back([this] { Work(); });
-    ++threads_started_;
-    return true;
-  } catch (const std::system_error&) {
-    max_threads_ = threads_.size();  // the system has no more threads to give
-    return false;
-  }
-}
+std::size_t ReadAhead::readers() const { return pool_.readers(); }
 
 MeasReading ReadAhead::ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                                  std::size_t index) const {
@@ -158,7 +108,7 @@ void ReadAhead::ReadClaimed() {
 }
 
 void ReadAhead::AddReader() {
-  if (!stop_ && next_ < names_.size() && threads_.size() < max_threads_) StartThread();
+  if (!stop_ && next_ < names_.size()) pool_.Grow();
 }
 
 MeasReading ReadAhead::Take() {

@@ -5,74 +5,19 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "engine/meas_reader.h"
-#include "engine/mutex.h"
-#include "engine/storage_wait.h"
+#include "engine/format/meas_reader.h"
+#include "engine/platform/mutex.h"
+#include "engine/platform/storage_wait.h"
+#include "engine/reader_pool.h"
 
 namespace nolvar {
-
-// How many files a run reads at once. The result never depends on it.
-struct ReadParallelism {
-  // Reading threads while the storage keeps up: 0 means one per hardware
-  // thread; 1 reads every file on the calling thread, one after the other.
-  unsigned jobs = 0;
-  // Files read at once. 0 chooses by itself: it starts with `jobs` readers
-  // and adds readers, up to kAutoIoDepth, while the readers find themselves
-  // waiting for the storage (a cold disk, a network share) rather than
-  // working; on a warm cache it stays at `jobs`. N > 0 reads N files at
-  // once from the start, whatever `jobs` says.
-  unsigned io_depth = 0;
-};
-
-// The automatic choice's ceiling: enough reads in flight to hide a network
-// round trip behind the others, few enough that their buffers stay small.
-inline constexpr unsigned kAutoIoDepth = 32;
-
-// Tells, after a reader has read a stretch of `files` files, whether it
-// waited for the storage through most of it. Called on the reading threads
-// at once.
-using WaitVerdict = std::function<bool(std::size_t files)>;
-
-// The readers a reading of `files` files starts with and may grow to under
-// `parallel` (the one that takes the readings included), never more than
-// files nor than 64; `grows` when readers are added while they wait.
-struct ReaderCounts {
-  std::size_t first = 1, most = 1;
-  bool grows = false;
-};
-ReaderCounts CountReaders(const ReadParallelism& parallel, std::size_t files);
-
-// A reading thread's watch on the storage, while its pool may grow: it
-// measures one batch of files in four while they find no wait, and every
-// batch once one did, so that a slow storage fills the pool at once. Owned
-// by one thread.
-class GrowthWatch {
- public:
-  // `verdict`, when given, stands in for the thread's own measure
-  // (StorageWaitMeter).
-  explicit GrowthWatch(WaitVerdict verdict = nullptr) : verdict_(std::move(verdict)) {}
-
-  // Before a batch.
-  void Begin();
-  // After a batch of `files` files: true when the reader waited for the
-  // storage through most of it, so that one more reader costs nothing.
-  bool Waited(std::size_t files);
-
- private:
-  WaitVerdict verdict_;
-  StorageWaitMeter meter_;
-  std::size_t batches_ = 0;
-  bool measure_all_ = true;
-  bool measuring_ = false;
-};
 
 // Reads a fixed list of measurement files on a pool of threads and hands
 // the readings back in list order.
 //
-// Owns its threads; `folder` and `freq` are copied, and the names are
+// Owns its pool of threads; `folder` and `freq` are copied, and the names are
 // borrowed from the caller, who keeps them until the ReadAhead is gone
 // (a full path per listed file would cost far more memory than the names
 // themselves in folders of 100,000 files). The readers share the list: the
@@ -109,9 +54,6 @@ class ReadAhead {
   // what its reading throws to the consumer.
   void Work() EXCLUDES(mu_);
   void ReadClaimed() EXCLUDES(mu_);
-  // Starts one more reading thread. Returns false when the system has no
-  // thread to give.
-  bool StartThread() REQUIRES(mu_);
   // Starts one more reading thread when the run may have one and files are
   // left to read.
   void AddReader() REQUIRES(mu_);
@@ -141,12 +83,11 @@ class ReadAhead {
   std::size_t next_ GUARDED_BY(mu_) = 0;   // next index no reader has taken
   std::size_t taken_ GUARDED_BY(mu_) = 0;  // readings handed to the consumer
   bool stop_ GUARDED_BY(mu_) = false;
-  int idle_workers_ GUARDED_BY(mu_) = 0;              // threads waiting for room in the window
-  bool consumer_waiting_ GUARDED_BY(mu_) = false;     // the consumer sleeps on ready_cv_
-  std::exception_ptr failure_ GUARDED_BY(mu_);        // what a thread's reading threw
-  std::size_t max_threads_ GUARDED_BY(mu_) = 0;       // the most threads this run may have
-  std::vector<std::thread> threads_ GUARDED_BY(mu_);  // joined by the destructor
-  std::size_t threads_started_ GUARDED_BY(mu_) = 0;
+  int idle_workers_ GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
+  bool consumer_waiting_ GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
+  std::exception_ptr failure_ GUARDED_BY(mu_);     // what a thread's reading threw
+
+  ReaderPool pool_;  // last: its threads use every member above
 };
 
 }  // namespace nolvar

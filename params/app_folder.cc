@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "engine/defaults.h"
-#include "engine/path_text.h"
+#include "engine/platform/path_text.h"
 
 namespace nolvar {
 namespace {

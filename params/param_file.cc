@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/atomic_file.h"
-#include "engine/input_file.h"
-#include "engine/meas_types.h"
-#include "engine/splitters.h"
-#include "engine/text_lines.h"
+#include "engine/format/meas_types.h"
+#include "engine/format/splitters.h"
+#include "engine/format/text_lines.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/input_file.h"
 
 namespace nolvar {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/civil_date.h"
-#include "engine/numbers.h"
+#include "engine/format/civil_date.h"
+#include "engine/format/numbers.h"
 
 namespace nolvar {
 namespace {

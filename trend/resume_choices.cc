@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/defaults.h"
-#include "engine/numbers.h"
+#include "engine/format/numbers.h"
 #include "params/app_folder.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"

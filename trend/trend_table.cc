@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/input_file.h"
-#include "engine/numbers.h"
+#include "engine/format/numbers.h"
+#include "engine/platform/input_file.h"
 #include "trend/record_time.h"
 
 namespace nolvar {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "engine/folder_listing.h"
+#include "engine/platform/folder_listing.h"
 #include "ui/qt_path.h"
 
 namespace nolvar {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/folder_listing.h"
+#include "engine/platform/folder_listing.h"
 
 namespace nolvar {
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "engine/meas_types.h"
+#include "engine/format/meas_types.h"
 #include "engine/progress_sink.h"
 #include "params/param_view.h"
 

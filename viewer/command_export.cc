@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_scan.h"
 #include "trend/trend_table.h"
 #include "ui/qt_path.h"
 #include "viewer/spectrogram_plot.h"

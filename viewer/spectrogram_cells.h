@@ -14,7 +14,7 @@
 
 #include <qcustomplot.h>
 
-#include "engine/spectrum_grid.h"
+#include "engine/spectrum/spectrum_grid.h"
 
 namespace nolvar {
 

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "engine/error_text.h"
-#include "engine/numbers.h"
+#include "engine/format/numbers.h"
+#include "engine/platform/error_text.h"
 #include "ui/qt_path.h"
 #include "viewer/plot_page.h"
 #include "viewer/spectrogram_plot.h"

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "engine/spectrum_grid.h"
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_grid.h"
+#include "engine/spectrum/spectrum_scan.h"
 #include "trend/resume_choices.h"
 
 class QDoubleSpinBox;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/spectrum_grid.h"
+#include "engine/spectrum/spectrum_grid.h"
 #include "viewer/plot_view.h"
 
 namespace nolvar {

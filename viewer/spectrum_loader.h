@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_scan.h"
 
 namespace nolvar {
 

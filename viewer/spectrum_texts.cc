@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/error_text.h"
+#include "engine/platform/error_text.h"
 #include "ui/qt_path.h"
 
 namespace nolvar {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_scan.h"
 
 namespace nolvar {
 

@@ -1,6 +1,6 @@
 // AtomicFile: what a replacement keeps of the older file, and the reasons
 // of the files it refuses.
-#include "engine/atomic_file.h"
+#include "engine/platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_text.h"
+#include "engine/platform/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #ifndef _WIN32

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/folder_listing.h"
+#include "engine/platform/folder_listing.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "engine/meas_reader.h"
+#include "engine/format/meas_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/numbers.h"
+#include "engine/format/numbers.h"
 
 #include <gtest/gtest.h>
 

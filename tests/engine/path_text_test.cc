@@ -1,4 +1,4 @@
-#include "engine/path_text.h"
+#include "engine/platform/path_text.h"
 
 #include <gtest/gtest.h>
 

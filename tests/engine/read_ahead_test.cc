@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/storage_wait.h"
+#include "engine/platform/storage_wait.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/temp_folder.h"
 

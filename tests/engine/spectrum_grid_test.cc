@@ -1,4 +1,4 @@
-#include "engine/spectrum_grid.h"
+#include "engine/spectrum/spectrum_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/spectrum_scan.h"
+#include "engine/spectrum/spectrum_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/folder_listing.h"
+#include "engine/format/civil_date.h"
+#include "engine/platform/folder_listing.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"

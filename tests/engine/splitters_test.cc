@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/splitters.h"
+#include "engine/format/splitters.h"
 
 namespace nolvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/table_writer.h"
+#include "engine/format/table_writer.h"
 
 #include <gtest/gtest.h>
 

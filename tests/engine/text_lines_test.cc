@@ -1,4 +1,4 @@
-#include "engine/text_lines.h"
+#include "engine/format/text_lines.h"
 
 #include <gtest/gtest.h>
 

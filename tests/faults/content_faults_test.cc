@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <string>
 
-#include "engine/text_lines.h"
+#include "engine/format/text_lines.h"
 #include "tests/faults/fault_support.h"
 
 namespace nolvar {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/conversion.h"
-#include "engine/folder_listing.h"
-#include "engine/input_file.h"
+#include "engine/platform/folder_listing.h"
+#include "engine/platform/input_file.h"
 #include "tests/faults/fault_support.h"
 
 namespace nolvar {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/atomic_file.h"
+#include "engine/platform/atomic_file.h"
 #include "params/param_file.h"
 #include "tests/params/fake_param_view.h"
 #include "tests/support/temp_folder.h"

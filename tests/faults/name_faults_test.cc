@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/folder_listing.h"
+#include "engine/platform/folder_listing.h"
 #include "tests/faults/fault_support.h"
 
 namespace nolvar {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/conversion.h"
-#include "engine/folder_listing.h"
+#include "engine/platform/folder_listing.h"
 #include "tests/faults/fault_support.h"
 
 namespace nolvar {

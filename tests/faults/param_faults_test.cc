@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "engine/error_text.h"
+#include "engine/platform/error_text.h"
 #include "params/app_folder.h"
 #include "params/param_file.h"
 #include "tests/faults/fault_support.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/meas_reader.h"
-#include "engine/numbers.h"
+#include "engine/format/meas_reader.h"
+#include "engine/format/numbers.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/numbers.h"
+#include "engine/format/numbers.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {

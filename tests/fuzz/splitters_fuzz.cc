@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/splitters.h"
+#include "engine/format/splitters.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

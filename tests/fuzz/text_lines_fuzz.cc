@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_lines.h"
+#include "engine/format/text_lines.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace nolvar::fuzz {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "engine/table_writer.h"
+#include "engine/format/table_writer.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_folder.h"
 #include "trend/record_time.h"

@@ -8,8 +8,8 @@
 
 #include "engine/conversion.h"
 #include "engine/defaults.h"
-#include "engine/folder_listing.h"
-#include "engine/path_text.h"
+#include "engine/platform/folder_listing.h"
+#include "engine/platform/path_text.h"
 #include "params/drive_text.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <fstream>
 
-#include "engine/atomic_file.h"
 #include "engine/conversion.h"
 #include "engine/defaults.h"
-#include "engine/error_text.h"
-#include "engine/path_text.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/error_text.h"
+#include "engine/platform/path_text.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_folder.h"

@@ -1,9 +1,8 @@
 // InputFile: a regular file open for reading, as an unbuffered streambuf.
 //
-// The file is opened with the operating system's own calls (the engine makes
-// them only here, in the folder listing, in AtomicFile and for the system's
-// texts of errors). The standard library can
-// neither open a name without blocking when it turns out to be a FIFO nor
+// The file is opened with the operating system's own calls
+// (input_file_posix.cc, input_file_win.cc). The standard library can neither
+// open a name without blocking when it turns out to be a FIFO nor
 // tell the type of what it opened, so a type check before its open leaves a
 // window in which an entry swapped for a FIFO blocks the run for good, and
 // costs a second look-up of the name. Here the open never blocks, and the

@@ -3,14 +3,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "engine/format/meas_reader.h"
 #include "engine/format/numbers.h"
 #include "engine/format/splitters.h"
+#include "engine/platform/input_file.h"
 
 namespace nolvar {
+
+// Opens the measurement file `path` for the reading `r` (a MeasReading or a
+// RangeReading). Returns false, with r.end and r.error saying why, when it
+// is no regular file or does not open.
+template <typename Reading>
+bool OpenMeasFile(InputFile& file, const std::filesystem::path::value_type* path, Reading& r) {
+  if (file.Open(path)) return true;
+  r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
+  r.error = file.error();
+  return false;
+}
 
 // The readers keep one byte more of a line than any splitter looks at, so a
 // kept head longer than kSplitLimit tells that the line is too long.

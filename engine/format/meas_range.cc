@@ -17,11 +17,7 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
                                         const std::atomic<bool>* stop) {
   RangeReading r;
   InputFile file;
-  if (!file.Open(path)) {
-    r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
-    r.error = file.error();
-    return r;
-  }
+  if (!OpenMeasFile(file, path, r)) return r;
 
   LineReader lines(file, buffer_, kLineKeep);
   bool in_data = false;

@@ -26,11 +26,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   r.data.fill(NoValue);
 
   InputFile file;
-  if (!file.Open(path)) {
-    r.end = file.not_regular() ? ReadEnd::kNotRegular : ReadEnd::kNotOpened;
-    r.error = file.error();
-    return r;
-  }
+  if (!OpenMeasFile(file, path, r)) return r;
 
   LineReader lines(file, buffer_, kLineKeep);
   std::array<std::string, kFieldSlots> fields;

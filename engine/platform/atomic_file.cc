@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/platform/path_text.h"
+#include "engine/platform/replace_check.h"
 #include "engine/platform/temporary_files.h"
 
 // The writer's part common to every system; atomic_file_posix.cc and
@@ -13,6 +15,34 @@
 namespace nolvar {
 
 AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::ChooseTemporary(const std::filesystem::path& final_path, OlderFile& older) {
+  if (std::error_code reason = CheckReplaceable(final_path, target_, older)) {
+    Fail(reason);
+    return false;
+  }
+  RemoveAbandonedTemporaries(FolderOf(target_));
+  temp_path_ = TempPathBeside(target_);
+  return true;
+}
+
+bool AtomicFile::Prepare() {
+  SyncFile();
+  open_ = false;
+  if (error_) {
+    Discard();
+    return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+void AtomicFile::Discard() {
+  CloseFile();
+  open_ = false;
+  prepared_ = false;
+  RemoveTemporary();
+}
 
 void AtomicFile::Write(std::string_view bytes) {
   if (!ok()) return;

@@ -9,6 +9,8 @@
 
 namespace nolvar {
 
+struct OlderFile;
+
 // Writes under a temporary name beside the file it replaces and moves the
 // file into place only on Commit(), so a failed or abandoned write never
 // leaves a half file under the final name and never destroys an older file
@@ -90,6 +92,11 @@ class AtomicFile {
   static void AbandonAll();
 
  private:
+  // Checks that the file `final_path` names may be replaced (setting
+  // target_ and `older`), clears the folder of abandoned temporary files and
+  // names the temporary file. False, with error(), when it may not.
+  bool ChooseTemporary(const std::filesystem::path& final_path, OlderFile& older);
+
   // Bytes gathered before they are written out.
   static constexpr std::size_t kFlushAt = 64 * 1024;
 
@@ -97,6 +104,11 @@ class AtomicFile {
   bool FlushBuffer();
   // Writes a first part of `bytes` (possibly none), its length in `wrote`.
   std::error_code WriteSome(std::string_view bytes, std::size_t& wrote);
+  // Writes out the buffer and flushes the file to the disk (Windows: and
+  // closes it); a failure goes to error().
+  void SyncFile();
+  // Closes the file, if open, without a word.
+  void CloseFile();
   void Fail(std::error_code reason);
   void Discard();
   void RemoveTemporary();

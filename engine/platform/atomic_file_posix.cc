@@ -19,12 +19,7 @@ std::error_code LastError() { return std::error_code(errno, std::generic_categor
 
 bool AtomicFile::Open(const std::filesystem::path& final_path) {
   OlderFile older;
-  if (std::error_code reason = CheckReplaceable(final_path, target_, older)) {
-    Fail(reason);
-    return false;
-  }
-  RemoveAbandonedTemporaries(FolderOf(target_));
-  temp_path_ = TempPathBeside(target_);
+  if (!ChooseTemporary(final_path, older)) return false;
   const mode_t mode = older.exists ? static_cast<mode_t>(older.mode) : 0666;
   int fd;
   {
@@ -63,16 +58,9 @@ std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote
   return {};
 }
 
-bool AtomicFile::Prepare() {
+void AtomicFile::SyncFile() {
   // The file stays open, and so locked, until it is moved into place.
   if (FlushBuffer() && ::fsync(fd_) != 0) Fail(LastError());
-  open_ = false;
-  if (error_) {
-    Discard();
-    return false;
-  }
-  prepared_ = true;
-  return true;
 }
 
 bool AtomicFile::Publish() {
@@ -103,14 +91,11 @@ bool AtomicFile::Publish() {
   return true;
 }
 
-void AtomicFile::Discard() {
+void AtomicFile::CloseFile() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
-  open_ = false;
-  prepared_ = false;
-  RemoveTemporary();
 }
 
 }  // namespace nolvar

@@ -19,12 +19,7 @@ std::error_code LastError() {
 
 bool AtomicFile::Open(const std::filesystem::path& final_path) {
   OlderFile older;
-  if (std::error_code reason = CheckReplaceable(final_path, target_, older)) {
-    Fail(reason);
-    return false;
-  }
-  RemoveAbandonedTemporaries(FolderOf(target_));
-  temp_path_ = TempPathBeside(target_);
+  if (!ChooseTemporary(final_path, older)) return false;
   HANDLE h;
   {
     std::lock_guard lock(Registry().mu);
@@ -53,19 +48,12 @@ std::error_code AtomicFile::WriteSome(std::string_view bytes, std::size_t& wrote
   return {};
 }
 
-bool AtomicFile::Prepare() {
+void AtomicFile::SyncFile() {
   if (FlushBuffer() && !FlushFileBuffers(handle_)) Fail(LastError());
   if (handle_ != nullptr) {
     if (!CloseHandle(handle_) && !error_) Fail(LastError());
     handle_ = nullptr;
   }
-  open_ = false;
-  if (error_) {
-    Discard();
-    return false;
-  }
-  prepared_ = true;
-  return true;
 }
 
 bool AtomicFile::Publish() {
@@ -91,14 +79,11 @@ bool AtomicFile::Publish() {
   return false;
 }
 
-void AtomicFile::Discard() {
+void AtomicFile::CloseFile() {
   if (handle_ != nullptr) {
     CloseHandle(handle_);
     handle_ = nullptr;
   }
-  open_ = false;
-  prepared_ = false;
-  RemoveTemporary();
 }
 
 }  // namespace nolvar

@@ -2,16 +2,15 @@
 
 #include <windows.h>
 
+#include "engine/platform/final_path_win.h"
 #include "engine/platform/path_text.h"
 
 namespace nolvar {
-
 namespace {
 
 // The volume and index of the file or folder at `path`, when it exists.
 bool FileId(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& id) {
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = OpenToLookAt(path);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool got = GetFileInformationByHandle(h, &id) != 0;
   CloseHandle(h);
@@ -29,22 +28,10 @@ std::error_code FollowLinks(const std::filesystem::path& path, std::filesystem::
   // The system follows every link when it opens the file; a path that does
   // not open is taken as it stands.
   target = path;
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = OpenToLookAt(path);
   if (h == INVALID_HANDLE_VALUE) return {};
-  std::wstring final_path(MAX_PATH, L'\0');
-  DWORD n = 0;
-  for (;;) {
-    n = GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n < final_path.size()) break;
-    final_path.resize(n);
-  }
   CloseHandle(h);
-  if (n == 0) return std::error_code(static_cast<int>(GetLastError()), std::system_category());
-  final_path.resize(n);
-  target = final_path;
-  return {};
+  return FinalPath(path, target);
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "engine/platform/error_text.h"
+#include "engine/platform/final_path_win.h"
 
 namespace nolvar {
 namespace {
@@ -28,27 +27,6 @@ std::error_code CheckHeld(const std::filesystem::path& target) {
   return {};
 }
 
-// The path of the file that the link `path` ends in.
-std::error_code FollowLink(const std::filesystem::path& path, std::filesystem::path& target) {
-  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastError();
-  std::wstring final_path(MAX_PATH, L'\0');
-  DWORD n = 0;
-  for (;;) {
-    n = GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n < final_path.size()) break;
-    final_path.resize(n);
-  }
-  std::error_code reason = n == 0 ? LastError() : std::error_code();
-  CloseHandle(h);
-  if (reason) return reason;
-  final_path.resize(n);
-  target = final_path;
-  return {};
-}
-
 }  // namespace
 
 std::error_code CheckReplaceable(const std::filesystem::path& final_path,
@@ -62,7 +40,7 @@ std::error_code CheckReplaceable(const std::filesystem::path& final_path,
   }
   older.exists = true;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    if (std::error_code reason = FollowLink(final_path, target)) return reason;
+    if (std::error_code reason = FinalPath(final_path, target)) return reason;
     attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
   }

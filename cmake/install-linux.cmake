@@ -26,7 +26,7 @@ function(nolvar_gzip source output)
   set(nolvar_gzipped ${nolvar_gzipped} ${out} PARENT_SCOPE)
 endfunction()
 
-set(nolvar_programs nolvar-convert)
+set(nolvar_programs nolvar-convert nolvar-occupancy)
 foreach(program NolvarFileConvert NolvarTrendView)
   if(TARGET ${program})
     list(APPEND nolvar_programs ${program})

@@ -1,4 +1,4 @@
-# What a Windows user unpacks and runs: the three programs, the Qt
+# What a Windows user unpacks and runs: the programs, the Qt
 # libraries and plug-ins the windows load, the compiler's runtime when it is
 # not linked in, and the licence texts of all of it: the project's own
 # (GPL-3 or later, LICENSE.txt), Qt's, QCustomPlot's (built into the
@@ -7,7 +7,7 @@
 # plug-ins in platforms/ and styles/ there. scripts/package-windows.sh adds
 # the guide and makes the zip.
 find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport)  # its targets, in this scope
-install(TARGETS NolvarFileConvert nolvar-convert NolvarTrendView RUNTIME DESTINATION .)
+install(TARGETS NolvarFileConvert nolvar-convert nolvar-occupancy NolvarTrendView RUNTIME DESTINATION .)
 
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
               $<TARGET_FILE:Qt6::PrintSupport>

@@ -31,7 +31,9 @@ frequencies.
 .
 This package holds the window NolvarFileConvert, whose texts are Japanese;
 the batch converter nolvar-convert, which does the same conversion from
-the command line and from scripts; and the viewer NolvarTrendView, which
+the command line and from scripts; nolvar-occupancy, which tells how busy
+a frequency range was (occupancy, band power, limit exceedances); and the
+viewer NolvarTrendView, which
 draws a converted table over time and a data folder as a spectrogram.")
 
 include(CPack)

@@ -9,7 +9,9 @@
 // line it interrupted is not delivered.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <streambuf>
 #include <string_view>
 #include <system_error>
@@ -32,6 +34,15 @@ class LineReader {
     ++line_number_;
     return true;
   }
+
+  // Passes over the lines ahead as Next() would, one by one, while each is
+  // shorter than `keep`, wholly read, and `pass(line)` is true; stops
+  // before the first other line, which Next() then delivers. Counts the
+  // lines it passes in line_number(); text() is not valid afterwards until
+  // Next() is called. For the many short lines a reading does not want,
+  // at a fraction of Next()'s cost.
+  template <typename Pass>
+  void PassLines(Pass pass);
 
   // The first min(length(), keep) bytes of the current line. Valid until the
   // next call of Next().
@@ -82,5 +93,51 @@ class LineReader {
   bool dropped_has_comma_ = false;
   std::error_code error_;  // why failed_, last so that the members of every line stay together
 };
+
+namespace text_lines_internal {
+
+// The first CR in [from, end), or nullptr; eight bytes at a time.
+inline const char* FindCr(const char* from, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    for (; end - from >= 8; from += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);
+      const std::uint64_t x = word ^ (kOnes * '\r');
+      // The lowest byte flagged here is the first CR; bytes above it may
+      // be flagged falsely by the borrow.
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      if (found != 0) return from + std::countr_zero(found) / 8;
+    }
+  }
+  return static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace text_lines_internal
+
+template <typename Pass>
+void LineReader::PassLines(Pass pass) {
+  const char* const begin = buf_.data();
+  const char* const end = begin + end_;
+  const char* p = begin + pos_;
+  if (after_cr_) {
+    if (p == end) return;  // whether an LF follows is not known yet
+    if (*p == '\n') ++p;
+    after_cr_ = false;
+  }
+  for (;;) {
+    const char* cr = text_lines_internal::FindCr(p, end);
+    if (cr == nullptr || static_cast<std::size_t>(cr - p) >= keep_) break;
+    if (!pass(std::string_view(p, static_cast<std::size_t>(cr - p)))) break;
+    ++line_number_;
+    p = cr + 1;
+    if (p == end) {
+      after_cr_ = true;
+      break;
+    }
+    if (*p == '\n') ++p;
+  }
+  pos_ = static_cast<std::size_t>(p - begin);
+}
 
 }  // namespace nolvar

@@ -17,6 +17,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nolvar {
 
 class LineReader {
@@ -96,20 +100,18 @@ class LineReader {
 
 namespace text_lines_internal {
 
-// The first CR in [from, end), or nullptr; eight bytes at a time.
+// The first CR in [from, end), or nullptr: sixteen bytes at a time where
+// the processor has SSE2 (every x86-64); a call of memchr costs more than
+// that for the short lines of a measurement file.
 inline const char* FindCr(const char* from, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-    for (; end - from >= 8; from += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, from, 8);
-      const std::uint64_t x = word ^ (kOnes * '\r');
-      // The lowest byte flagged here is the first CR; bytes above it may
-      // be flagged falsely by the borrow.
-      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-      if (found != 0) return from + std::countr_zero(found) / 8;
-    }
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    if (found != 0) return from + std::countr_zero(found);
   }
+#endif
   return static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
 }
 

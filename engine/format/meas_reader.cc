@@ -28,7 +28,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   InputFile file;
   if (!OpenMeasFile(file, path, r)) return r;
 
-  LineReader lines(file, buffer_, kLineKeep);
+  LineReader lines(file, buffer_, kLineKeep, file.size_at_open());
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low

@@ -27,7 +27,10 @@ class LineReader {
  public:
   // The reader borrows `source` and `scratch` (a buffer it may grow and reuse
   // across readers, so that reading many files allocates nothing per file).
-  LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep);
+  // `size_hint`, when not 0, is the source's expected size: once the first
+  // small read is not enough, the rest is asked for in one read.
+  LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep,
+             std::uint64_t size_hint = 0);
 
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -88,6 +91,8 @@ class LineReader {
   std::size_t pos_ = 0;  // first unread byte in buf_
   std::size_t end_ = 0;  // end of the bytes read into buf_
   std::size_t next_read_;
+  const std::uint64_t size_hint_;
+  std::uint64_t read_so_far_ = 0;
   bool eof_ = false;
   bool failed_ = false;    // a read error ended the input
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow

@@ -16,7 +16,7 @@
 #include <memory>
 #include <utility>
 
-#include "trend/resume_choices.h"
+#include "params/resume_choices.h"
 #include "ui/display.h"
 #include "ui/qt_path.h"
 #include "ui/qt_translations.h"

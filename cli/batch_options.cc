@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cli/console.h"
 #include "engine/defaults.h"
 #include "engine/error_text.h"
 #include "engine/folder_listing.h"

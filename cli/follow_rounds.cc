@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "cli/command_line.h"
-#include "cli/console_sink.h"
+#include "cli/console.h"
 #include "engine/error_text.h"
 #include "engine/follow.h"
 #include "engine/path_text.h"

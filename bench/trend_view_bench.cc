@@ -30,7 +30,7 @@
 #endif
 
 #include "engine/table_writer.h"
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
 #include "viewer/trend_plot.h"
 #include "viewer/trend_view_window.h"
 
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
   const int painted_before = paints.paints;
   window.OpenTable(nolvar::QStringFromPath(path));
   while (!read) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  while (paints.paints == painted_before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (paints.paints == painted_before)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double open_s = clock.nsecsElapsed() / 1e9;
   longest_pause = std::max(longest_pause, clock.elapsed() - last_tick);
   ticker.stop();

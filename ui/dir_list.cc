@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/folder_listing.h"
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
 
 namespace nolvar {
 namespace {

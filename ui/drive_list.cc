@@ -9,7 +9,8 @@
 
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
-#include "ui/qt_path.h"
+#include "qt_base/narrow_qstring.h"
+#include "qt_base/qt_path.h"
 
 namespace nolvar {
 namespace {

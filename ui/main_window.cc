@@ -16,13 +16,16 @@
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"
+#include "qt_base/message_box.h"
+#include "qt_base/narrow_qstring.h"
+#include "qt_base/qt_path.h"
+#include "qt_base/utf8_qstring.h"
 #include "ui/control_factory.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/layout_table.h"
-#include "ui/message_box.h"
-#include "ui/qt_path.h"
+#include "ui/normal_folder.h"
 
 namespace nolvar {
 namespace {

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 
 #include "params/param_file.h"
+#include "qt_base/qt_path.h"
 #include "ui/main_window.h"
-#include "ui/qt_path.h"
 #include "ui/split_dir_file.h"
 
 namespace nolvar {

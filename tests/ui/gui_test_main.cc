@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "ui/ui_fonts.h"
+#include "qt_base/font_substitutes.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

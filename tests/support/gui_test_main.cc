@@ -1,4 +1,4 @@
-// Runs the window tests inside one QApplication (CTest passes
+// Runs the window and viewer tests inside one QApplication (CTest passes
 // "-platform offscreen", which QApplication takes from the arguments).
 // Listing the tests needs no display.
 #include <gtest/gtest.h>

@@ -21,6 +21,7 @@
 #include "qt_base/qt_path.h"
 #include "qt_base/utf8_qstring.h"
 #include "ui/control_factory.h"
+#include "ui/desktop.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
@@ -191,11 +192,11 @@ std::filesystem::path NolvarFileConvertMain::FolderOnDrive(const std::string& dr
   if (!ec && DriveOf(cwd) == key) return cwd;
   auto it = folder_on_drive_.find(key);
   if (it != folder_on_drive_.end()) return it->second;
-#ifdef _WIN32
-  // "x:" alone names the system's current folder on drive x.
-  std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
-  if (!ec) return here;
-#endif
+  if (kCurrentFolderPerDrive) {
+    // "x:" alone names the system's current folder on drive x.
+    std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
+    if (!ec) return here;
+  }
   return root;
 }
 

@@ -73,8 +73,10 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
     if (f > high) break;
     if (f < next) continue;  // below the range, or not above the last line visited
     if (!have_value_text) {
-      std::size_t stop = line.find(',', comma + 1);
-      if (stop != std::string_view::npos) value_text = line.substr(comma + 1, stop - comma - 1);
+      std::size_t value_end = line.find(',', comma + 1);
+      if (value_end != std::string_view::npos) {
+        value_text = line.substr(comma + 1, value_end - comma - 1);
+      }
     }
     std::optional<double> value = ParseNumber(value_text);
     if (!value) {

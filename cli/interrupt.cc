@@ -18,9 +18,6 @@
 namespace nolvar {
 namespace {
 
-constexpr int kStoppedByCtrlC = 130;   // 128 + SIGINT
-constexpr int kStoppedByHangUp = 129;  // 128 + SIGHUP
-
 // What stopping ends with, when EndStoppedWith() set it.
 std::atomic<int> stop_status{-1};
 std::atomic<const char*> stop_text{"中断しました！"};
@@ -42,6 +39,9 @@ std::atomic<const char*> stop_text{"中断しました！"};
 }
 
 #ifdef _WIN32
+
+constexpr int kStoppedByCtrlC = 130;   // 128 + SIGINT
+constexpr int kStoppedByHangUp = 129;  // 128 + SIGHUP
 
 // The system calls it on a thread of its own.
 BOOL WINAPI OnConsoleEvent(DWORD event) {

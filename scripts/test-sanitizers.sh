@@ -9,6 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# A build-asan/ configured for GCC (as it was before) starts afresh: CMake
+# would drop the preset's flags along with the changed compiler.
+[ ! -f build-asan/CMakeCache.txt ] || grep -q '^CMAKE_CXX_COMPILER:.*clang' build-asan/CMakeCache.txt ||
+  rm -f build-asan/CMakeCache.txt
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 

@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-ctest --test-dir "$root/build" --output-on-failure -j2
+(cd "$root" && ctest --preset linux)
 "$root/scripts/test-deb.sh"
 "$root/scripts/test-windows.sh"
 "$root/scripts/test-sanitizers.sh"

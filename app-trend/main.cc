@@ -16,11 +16,12 @@
 #include <memory>
 #include <utility>
 
-#include "trend/resume_choices.h"
-#include "ui/display.h"
-#include "ui/qt_path.h"
-#include "ui/qt_translations.h"
-#include "ui/ui_fonts.h"
+#include "params/resume_choices.h"
+#include "qt_base/display.h"
+#include "qt_base/font_substitutes.h"
+#include "qt_base/narrow_qstring.h"
+#include "qt_base/qt_path.h"
+#include "qt_base/qt_translations.h"
 #include "viewer/command_export.h"
 #include "viewer/spectrogram_panel.h"
 #include "viewer/trend_view_window.h"

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "ui/display.h"
+#include "qt_base/display.h"
+#include "qt_base/font_substitutes.h"
 #include "ui/main_window.h"
-#include "ui/ui_fonts.h"
 
 int main(int argc, char** argv) {
   if (!nolvar::HasDisplay()) {

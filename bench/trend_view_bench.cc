@@ -30,7 +30,7 @@
 #endif
 
 #include "engine/format/table_writer.h"
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
 #include "viewer/trend_plot.h"
 #include "viewer/trend_view_window.h"
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cli/console.h"
 #include "engine/defaults.h"
 #include "engine/platform/error_text.h"
 #include "engine/platform/folder_listing.h"

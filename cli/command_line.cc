@@ -139,14 +139,6 @@ void Say(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::filesystem::path ArgPath(const std::string& arg) {
-#ifdef _WIN32
-  return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
-#else
-  return std::filesystem::path(arg);
-#endif
-}
-
 int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   const std::string table = std::string("ConvFile") +
                             static_cast<char>(std::filesystem::path::preferred_separator) +

@@ -1,7 +1,6 @@
 // The command line of nolvar-convert, as the user typed it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace nolvar {
@@ -30,9 +29,6 @@ struct CommandLine {
 // after --help or --version printed their text, or after a usage error was
 // reported on stderr.
 int ReadCommandLine(int argc, char** argv, CommandLine& line);
-
-// A path from an argument's text.
-std::filesystem::path ArgPath(const std::string& arg);
 
 // Prints "nolvar-convert: <text>" on stderr.
 void Say(const std::string& text);

@@ -3,25 +3,11 @@
 #include "engine/platform/error_text.h"
 #include "engine/platform/path_text.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace nolvar {
 namespace {
 constexpr int kBarWidth = 30;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 }  // namespace
-
-bool IsTerminal(std::FILE* stream) {
-#ifdef _WIN32
-  return _isatty(_fileno(stream)) != 0;
-#else
-  return isatty(fileno(stream)) != 0;
-#endif
-}
 
 ConsoleSink::ConsoleSink(std::FILE* err, bool interactive)
     : err_(err), interactive_(interactive), started_(std::chrono::steady_clock::now()) {}

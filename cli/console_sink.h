@@ -40,7 +40,4 @@ class ConsoleSink : public ProgressSink {
   std::size_t done_ = 0;  // k
 };
 
-// True when `stream` is a terminal.
-bool IsTerminal(std::FILE* stream);
-
 }  // namespace nolvar

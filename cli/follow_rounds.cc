@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "cli/command_line.h"
-#include "cli/console_sink.h"
+#include "cli/console.h"
 #include "engine/follow.h"
 #include "engine/platform/error_text.h"
 #include "engine/platform/path_text.h"

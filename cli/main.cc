@@ -8,6 +8,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/command_line.h"
+#include "cli/console.h"
 #include "cli/console_sink.h"
 #include "cli/distinct_outputs.h"
 #include "cli/follow_rounds.h"
@@ -17,16 +18,6 @@
 #include "engine/follow.h"
 #include "engine/platform/path_text.h"
 #include "params/param_file.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-
-#include <cwchar>
-
-#include <shellapi.h>  // after windows.h
-#endif
 
 namespace nolvar {
 namespace {
@@ -110,100 +101,9 @@ int RunGuarded(int argc, char** argv) {
 }  // namespace
 }  // namespace nolvar
 
-#ifdef _WIN32
-// Windows entry point. The narrow argv and the CRT's console output both
-// speak the ANSI code page; the converter works in UTF-8 (its messages,
-// CLI11, ArgPath), so the arguments are taken from the wide command line
-// and the console is switched to UTF-8 while the converter runs.
-namespace nolvar {
-namespace {
-
-std::string WideToUtf8(const wchar_t* wide) {
-  int length = static_cast<int>(std::wcslen(wide));
-  if (length == 0) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-  return text;
-}
-
-// The process's arguments as UTF-8, argv[0] included.
-std::vector<std::string> Utf8Arguments() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return {"nolvar-convert"};
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(WideToUtf8(wide[i]));
-  LocalFree(wide);
-  return args;
-}
-
-// While it lives, stdout and stderr show UTF-8 text correctly where they are
-// a console: the console's output code page is UTF-8, and those streams are
-// binary and fully buffered so that the CRT hands each flushed message to
-// the console whole and unchanged (in text mode some CRTs, Wine's among
-// them, re-encode console output byte by byte). Restores the console's code
-// page at the end and on Ctrl+C, since the console belongs to the shell.
-// Output that is redirected is left alone: UTF-8 bytes with CRLF line ends.
-class Utf8Console {
- public:
-  Utf8Console() {
-    for (std::FILE* stream : {stdout, stderr}) {
-      DWORD mode;
-      HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-      if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) continue;
-      if (!switched_) {
-        saved_code_page_ = GetConsoleOutputCP();
-        switched_ = SetConsoleOutputCP(CP_UTF8) != 0;
-        if (!switched_) return;
-        SetConsoleCtrlHandler(RestoreOnBreak, TRUE);
-      }
-      _setmode(_fileno(stream), _O_BINARY);
-      std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
-    }
-  }
-  ~Utf8Console() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (switched_) {
-      SetConsoleCtrlHandler(RestoreOnBreak, FALSE);
-      SetConsoleOutputCP(saved_code_page_);
-    }
-  }
-  Utf8Console(const Utf8Console&) = delete;
-  Utf8Console& operator=(const Utf8Console&) = delete;
-
- private:
-  static BOOL WINAPI RestoreOnBreak(DWORD /*event*/) {
-    SetConsoleOutputCP(saved_code_page_);
-    return FALSE;  // the default handler still ends the process
-  }
-
-  static inline UINT saved_code_page_ = 0;
-  bool switched_ = false;
-};
-
-}  // namespace
-}  // namespace nolvar
-
-int main() {
-  // Before the console's code page is switched: that switch's own handler,
-  // set later, runs first and restores the code page.
-  nolvar::EndCleanlyWhenStopped();
-  int status;
-  {
-    nolvar::Utf8Console console;
-    std::vector<std::string> args = nolvar::Utf8Arguments();
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    status = nolvar::RunGuarded(static_cast<int>(args.size()), argv.data());
-  }
-  return status;
-}
-#else
 int main(int argc, char** argv) {
+  // Before RunInConsole switches a Windows console's code page: that
+  // switch's own handler, set later, runs first and restores the code page.
   nolvar::EndCleanlyWhenStopped();
-  return nolvar::RunGuarded(argc, argv);
+  return nolvar::RunInConsole(argc, argv, nolvar::RunGuarded);
 }
-#endif

@@ -4,8 +4,9 @@
 # (GPL-3 or later, LICENSE.txt), Qt's, QCustomPlot's (built into the
 # viewer) and the compiler's. `cmake --install` lays it
 # out flat, as Windows finds DLLs beside the program and Qt finds its
-# plug-ins in platforms/ and styles/ there. scripts/package-windows.sh adds
-# the guide and makes the zip.
+# plug-ins in platforms/ and styles/ there, with the Japanese guide as a web
+# page. CPack's ZIP generator packs it as NolvarFileConvert-<version>-win64.zip
+# (scripts/package-windows.sh, which also makes the installer of it).
 find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets PrintSupport)  # its targets, in this scope
 install(TARGETS NolvarFileConvert nolvar-convert nolvar-occupancy NolvarTrendView RUNTIME DESTINATION .)
 
@@ -56,3 +57,46 @@ if(NOT NOLVAR_STATIC_RUNTIME)
     endif()
   endforeach()
 endif()
+
+# The guide as a page a browser opens, with the pictures it shows: the
+# window as Windows draws it, and the viewer's.
+find_program(NOLVAR_PYTHON python3)
+if(NOLVAR_PYTHON)
+  execute_process(COMMAND ${NOLVAR_PYTHON} -c "import markdown" RESULT_VARIABLE no_markdown
+                  OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOLVAR_PYTHON AND NOT no_markdown)
+  set(guide ${PROJECT_SOURCE_DIR}/docs/ja/guide.md)
+  set(guide_script ${PROJECT_SOURCE_DIR}/packaging/windows/guide_html.py)
+  add_custom_command(OUTPUT guide-ja.html
+    COMMAND ${NOLVAR_PYTHON} ${guide_script} ${guide} guide-ja.html
+    DEPENDS ${guide} ${guide_script}
+    COMMENT "Writing the guide as a web page")
+  add_custom_target(guide_html ALL DEPENDS guide-ja.html)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/guide-ja.html DESTINATION .)
+  set(shot ${PROJECT_SOURCE_DIR}/docs/screenshot-windows.png)
+  if(NOT EXISTS ${shot})
+    set(shot ${PROJECT_SOURCE_DIR}/docs/screenshot.png)
+  endif()
+  install(FILES ${shot} DESTINATION . RENAME screenshot.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/trend.png ${PROJECT_SOURCE_DIR}/docs/spectrogram.png
+          DESTINATION .)
+else()
+  message(STATUS "No python3 with its markdown module: the guide is not installed")
+endif()
+
+# No debugging symbols (they are most of libstdc++'s DLL). Last of the
+# install rules: every program and DLL is in place.
+if(MINGW AND CMAKE_STRIP)
+  install(CODE "set(NOLVAR_STRIP [[${CMAKE_STRIP}]])")
+  install(CODE [[
+    file(GLOB_RECURSE binaries "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll"
+                               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.exe")
+    execute_process(COMMAND ${NOLVAR_STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
+  ]])
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+include(CPack)

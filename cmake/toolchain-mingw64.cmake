@@ -1,9 +1,6 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (POSIX threads
-# flavour, needed for std::thread). By default the compiler's runtime is
-# linked statically, so the programs run under Wine or on Windows without
-# MinGW's DLLs beside them. Builds that load Qt's DLLs, which use the shared
-# runtime, set NOLVAR_STATIC_RUNTIME=OFF so that one runtime serves the whole
-# process; they ship libstdc++-6, libgcc_s_seh-1 and libwinpthread-1 beside it.
+# flavour, needed for std::thread). How the project links the compiler's
+# runtime is its own choice (NOLVAR_STATIC_RUNTIME in CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -11,11 +8,6 @@ set(NOLVAR_MINGW_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${NOLVAR_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${NOLVAR_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${NOLVAR_MINGW_TRIPLE}-windres)
-
-option(NOLVAR_STATIC_RUNTIME "Link the compiler's runtime statically" ON)
-if(NOLVAR_STATIC_RUNTIME)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-endif()
 
 # Debian's MinGW GCC 12 reports overlaps inside std::string concatenation
 # that cannot happen (GCC bug 105329); the host's GCC 12.2 does not.

@@ -43,25 +43,25 @@ class ReadAhead {
   // The reading of the next file in list order. Throws, on the caller's
   // thread, what a thread's reading threw (no memory).
   // REQUIRES: fewer calls so far than names.
-  MeasReading Take() EXCLUDES(mu_);
+  MeasReading Take() NOLVAR_EXCLUDES(mu_);
 
   // The most files this run has had read at once so far: its threads and
   // the consumer.
-  std::size_t readers() const EXCLUDES(mu_);
+  std::size_t readers() const NOLVAR_EXCLUDES(mu_);
 
  private:
   // A thread: reads the files it claims until the list ends or stop_; hands
   // what its reading throws to the consumer.
-  void Work() EXCLUDES(mu_);
-  void ReadClaimed() EXCLUDES(mu_);
+  void Work() NOLVAR_EXCLUDES(mu_);
+  void ReadClaimed() NOLVAR_EXCLUDES(mu_);
   // Starts one more reading thread when the run may have one and files are
   // left to read.
-  void AddReader() REQUIRES(mu_);
+  void AddReader() NOLVAR_REQUIRES(mu_);
   // Reads the file of names_[index], its full path built in `path`.
   MeasReading ReadIndex(MeasFileReader& reader, std::filesystem::path::string_type& path,
                         std::size_t index) const;
   // True when the next unclaimed reading has a free slot in the window.
-  bool HasRoom() const REQUIRES(mu_) { return next_ < taken_ + window_.size(); }
+  bool HasRoom() const NOLVAR_REQUIRES(mu_) { return next_ < taken_ + window_.size(); }
 
   const std::filesystem::path::string_type prefix_;  // the folder, ending in a separator
   const std::vector<const std::filesystem::path*> names_;
@@ -77,15 +77,16 @@ class ReadAhead {
   std::size_t read_alone_ = 0;  // alone: readings handed to the consumer
 
   mutable Mutex mu_;
-  CondVar work_cv_;                                                 // the window moved, or stop
-  CondVar ready_cv_;                                                // a reading arrived
-  std::vector<std::optional<MeasReading>> window_ GUARDED_BY(mu_);  // index i lives at i % size
-  std::size_t next_ GUARDED_BY(mu_) = 0;   // next index no reader has taken
-  std::size_t taken_ GUARDED_BY(mu_) = 0;  // readings handed to the consumer
-  bool stop_ GUARDED_BY(mu_) = false;
-  int idle_workers_ GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
-  bool consumer_waiting_ GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
-  std::exception_ptr failure_ GUARDED_BY(mu_);     // what a thread's reading threw
+  CondVar work_cv_;   // the window moved, or stop
+  CondVar ready_cv_;  // a reading arrived
+  std::vector<std::optional<MeasReading>> window_
+      NOLVAR_GUARDED_BY(mu_);                     // index i lives at i % size
+  std::size_t next_ NOLVAR_GUARDED_BY(mu_) = 0;   // next index no reader has taken
+  std::size_t taken_ NOLVAR_GUARDED_BY(mu_) = 0;  // readings handed to the consumer
+  bool stop_ NOLVAR_GUARDED_BY(mu_) = false;
+  int idle_workers_ NOLVAR_GUARDED_BY(mu_) = 0;           // threads waiting for room in the window
+  bool consumer_waiting_ NOLVAR_GUARDED_BY(mu_) = false;  // the consumer sleeps on ready_cv_
+  std::exception_ptr failure_ NOLVAR_GUARDED_BY(mu_);     // what a thread's reading threw
 
   ReaderPool pool_;  // last: its threads use every member above
 };

@@ -66,31 +66,31 @@ class ReaderPool {
   ReaderPool& operator=(const ReaderPool&) = delete;
 
   // Starts the threads the reading begins with.
-  void Start() EXCLUDES(mu_);
+  void Start() NOLVAR_EXCLUDES(mu_);
 
   // Starts one more thread. Returns false at the ceiling, after Join(), or
   // when the system has no thread to give. Safe from any thread.
-  bool Grow() EXCLUDES(mu_);
+  bool Grow() NOLVAR_EXCLUDES(mu_);
 
   // Starts no thread any more and waits for every thread, those that
   // threads started meanwhile included.
   // REQUIRES: not called from one of the pool's threads.
-  void Join() EXCLUDES(mu_);
+  void Join() NOLVAR_EXCLUDES(mu_);
 
   // The most readers so far, the caller included.
-  std::size_t readers() const EXCLUDES(mu_);
+  std::size_t readers() const NOLVAR_EXCLUDES(mu_);
 
   const ReaderCounts& counts() const { return counts_; }
 
  private:
-  bool StartThread() REQUIRES(mu_);
+  bool StartThread() NOLVAR_REQUIRES(mu_);
 
   const ReaderCounts counts_;
   const std::function<void()> work_;
   mutable Mutex mu_;
-  std::vector<std::thread> threads_ GUARDED_BY(mu_);  // not joined yet
-  std::size_t started_ GUARDED_BY(mu_) = 0;
-  bool closed_ GUARDED_BY(mu_) = false;
+  std::vector<std::thread> threads_ NOLVAR_GUARDED_BY(mu_);  // not joined yet
+  std::size_t started_ NOLVAR_GUARDED_BY(mu_) = 0;
+  bool closed_ NOLVAR_GUARDED_BY(mu_) = false;
 };
 
 }  // namespace nolvar

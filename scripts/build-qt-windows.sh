@@ -88,7 +88,7 @@ src=$(fetch_source qt6-base)
 say "configuring Qt $qt_version for Windows (key $key)"
 rm -rf "$work/build" "$prefix.tmp"
 cmake -S "$src" -B "$work/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_INSTALL_PREFIX="$prefix.tmp" "${qt_features[@]}" >"$work/configure.log" 2>&1 ||
   { tail -n 40 "$work/configure.log" >&2; say "configure failed, see $work/configure.log"; exit 1; }

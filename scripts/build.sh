@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (Release with debug info).
+# Configures and builds the project into build/ (Release with debug info):
+# the preset "linux" of CMakePresets.json.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLVAR_BUILD_UI=ON
-cmake --build "$root/build"
+cd "$(dirname "$0")/.."
+cmake --preset linux
+cmake --build --preset linux

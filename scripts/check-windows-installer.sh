@@ -80,8 +80,8 @@ cd "$c"  # a folder Wine can reach without Z:
 cp "$msi" "$c/product.msi"
 cp "$trial/older.msi" "$c/older.msi"
 cp -r "$root/examples/sample-data" "$c/sample-data"
-compile_probe "$root/scripts/install_probe.cc" "$c/install_probe.exe" -lmsi -lole32 -luuid
-compile_probe "$root/scripts/window_probe.cc" "$c/window_probe.exe"
+install_tool install_probe "$c"
+install_tool window_probe "$c"
 hold_desktop
 
 msiexec() { "$wine" msiexec "$@" /qn; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
+# Builds the libFuzzer targets with clang into build-fuzz/ (the preset
+# "fuzz", whose tests run each target once over its seeds) and runs each for
 # the given number of seconds (default 30), starting from the seeds in
 # tests/fuzz/corpus/<target>/. Prints the executions of every target and
 # their total. Exits non-zero when a target crashes, leaving the input that
@@ -11,11 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 build="$root/build-fuzz"
 
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -g -O1"
-CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELEASE="" \
-  -DNOLVAR_FUZZ=ON -DNOLVAR_BUILD_UI=OFF -DNOLVAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_targets -j2
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
 
 # Largest input per target. The reader, splitter and line targets repeat
 # part of their input themselves to reach long lines, so their inputs stay

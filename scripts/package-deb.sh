@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/nolvar-file-convert_<version>_<arch>.deb:
-# a release build in build-deb/ (the programs only, with Debian's hardening
-# flags), packed by CPack's DEB generator, then checked with lintian, whose
-# errors and warnings fail the script. Prints the package's path last.
+# a release build in build-deb/ (the preset "deb": the programs only, here
+# with Debian's hardening flags), packed by CPack's DEB generator (the
+# package preset "deb"), then checked with lintian, whose errors and
+# warnings fail the script. Prints the package's path last.
 #
 # Usage: scripts/package-deb.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${NOLVAR_DEB_BUILD:-$root/build-deb}
+build=$root/build-deb
 dist=$root/dist
+cd "$root"
 
 say() { echo "package-deb: $*" >&2; }
 
@@ -17,13 +19,11 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DNOLVAR_BUILD_UI=ON -DNOLVAR_BUILD_TESTS=OFF -DNOLVAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 >&2
+cmake --preset deb -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build --preset deb >&2
 
 rm -rf "$build/cpack"
-(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+cpack --preset deb >/dev/null
 debs=("$build"/cpack/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { say "cpack made no single package"; exit 1; }
 mkdir -p "$dist"

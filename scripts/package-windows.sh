@@ -35,35 +35,22 @@ find_wine
 mkdir -p "$out"
 build_window
 
-version=$(sed -n 's/^project(NolvarFileConvert VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-name=NolvarFileConvert-$version-win64
+# The zip, by CPack from the install rules (cmake/install-windows.cmake):
+# stripped programs and DLLs, the guide and its pictures, in one folder
+# named as the zip. Unpacked, it is the tree the installer is made from.
+rm -rf "$window/cpack" "$out/package"
+(cd "$root" && cpack --preset windows-zip >/dev/null)
+made=("$window"/cpack/*.zip)
+[ ${#made[@]} -eq 1 ] && [ -f "${made[0]}" ] || { say "cpack made no single zip"; exit 1; }
+name=$(basename "${made[0]}" .zip)
+version=${name#NolvarFileConvert-}
+version=${version%-win64}
 zip=$root/dist/$name.zip
+mkdir -p "$root/dist" "$out/package"
+mv -f "${made[0]}" "$zip"
+(cd "$out/package" && cmake -E tar xf "$zip")
 stage=$out/package/$name
-rm -rf "$out/package"
-cmake --install "$window" --prefix "$stage" >/dev/null
-# No debugging symbols (they are most of libstdc++'s DLL).
-find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
-
-# The guide as a page a browser opens, with the window as Windows draws it.
-shot=$root/docs/screenshot-windows.png
-[ -f "$shot" ] || shot=$root/docs/screenshot.png
-cp "$shot" "$stage/screenshot.png"
-cp "$root/docs/trend.png" "$root/docs/spectrogram.png" "$stage/"
-/usr/bin/python3 - "$root/docs/ja/guide.md" "$stage/guide-ja.html" <<'PY'
-import re, sys, markdown
-text = open(sys.argv[1], encoding="utf-8").read()
-text = re.sub(r"\]\([^)]*screenshot[^)]*\.png\)", "](screenshot.png)", text)
-text = re.sub(r"\]\((?:\.\./)+([^)/]*\.png)\)", r"](\1)", text)  # the viewer's pictures
-body = markdown.markdown(text, extensions=["tables", "fenced_code"])
-page = ('<!DOCTYPE html>\n<html lang="ja"><head><meta charset="utf-8">'
-        "<title>NOLVARファイル変換ユーティリティ 使い方</title></head>\n<body>\n"
-        + body + "\n</body></html>\n")
-open(sys.argv[2], "w", encoding="utf-8", newline="\r\n").write(page)
-PY
-
-mkdir -p "$root/dist"
-rm -f "$zip"
-(cd "$out/package" && cmake -E tar cf "$zip" --format=zip "$name")
+[ -d "$stage" ] || { say "the zip has no folder $name"; exit 1; }
 say "wrote dist/$name.zip ($(du -k "$zip" | cut -f1) KiB)"
 
 msi=$root/dist/NolvarFileConvert-$version-x64.msi
@@ -96,7 +83,7 @@ cmp "$trial/linux-data/ConvFile/check.csv" "$WINEPREFIX/drive_c/sample-data/Conv
 say "nolvar-convert.exe from the zip wrote the Linux build's table"
 
 # The window opens with its title and writes its resume file when closed.
-compile_probe "$root/scripts/window_probe.cc" "$WINEPREFIX/drive_c/window_probe.exe"
+install_tool window_probe "$WINEPREFIX/drive_c"
 title="NOLVARファイル変換ユーティリティ(V1.30)"
 on_virtual_screen 1024x768x24 "$root/scripts/window-session.sh" "$app" "$title" \
   NolvarFileConvert.exe || { say "the window from the zip did not open and close"; exit 1; }

@@ -2,19 +2,19 @@
 # Opens the trend viewer under a virtual X screen and saves two pictures:
 # docs/trend.png, the trend of examples/sample-table.csv, and
 # docs/spectrogram.png, the spectrogram of examples/sample-data over the
-# whole band of its files. Needs xvfb, pkg-config, qt6-base-dev and
-# fonts-ipafont-gothic; builds the program when missing.
+# whole band of its files. Needs xvfb, qt6-base-dev and
+# fonts-ipafont-gothic; builds the program and the grabber (tools/) when
+# missing.
 #
 # The viewer's resume file goes to a temporary XDG_DATA_HOME, so no choice
 # of the user is read.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=${NOLVAR_TREND_EXE:-$root/build/app-trend/NolvarTrendView}
-[ -x "$exe" ] || "$root/scripts/build.sh"
+grab=$root/build/tools/grab_screen
+[ -x "$exe" ] && [ -x "$grab" ] || "$root/scripts/build.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$tmp/grab_screen" \
-  $(pkg-config --cflags --libs Qt6Gui)
 
 # The sample folder is read from a copy, which no conversion has touched.
 cp -r "$root/examples/sample-data" "$tmp/sample-data"
@@ -27,7 +27,7 @@ shoot() {
   shift
   XDG_DATA_HOME="$tmp/data" QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
     xvfb-run -a -s "-screen 0 1000x650x24 -dpi 96" \
-    "$tmp/grab_screen" "$out" -- "$exe" "$@"
+    "$grab" "$out" -- "$exe" "$@"
   echo "wrote $out"
 }
 shoot "$root/docs/trend.png" "$root/examples/sample-table.csv"

@@ -33,8 +33,8 @@ start_wine
 WINEPATH=$(window_winepath)
 export WINEPATH
 
-g++ -std=c++17 -O1 -fPIC "$root/scripts/grab_screen.cc" -o "$shots/grab_screen" \
-  $(pkg-config --cflags --libs Qt6Gui)
+# The grabber is a Linux program (tools/), built in build/.
+(cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target grab_screen >/dev/null)
 cp -r "$root/examples/sample-data" "$shots/sample-data"
 
 # Without a window manager Wine draws no frame: what stands out from the
@@ -42,7 +42,7 @@ cp -r "$root/examples/sample-data" "$shots/sample-data"
 # pointer, in its middle, stays off the window.
 (cd "$shots/sample-data" &&
   on_virtual_screen "2048x1536x24 -dpi 96" \
-    "$shots/grab_screen" "$root/docs/screenshot-windows.png" --window -- \
+    "$root/build/tools/grab_screen" "$root/docs/screenshot-windows.png" --window -- \
     "$wine" "$window/app/NolvarFileConvert.exe")
 size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
   "$root/docs/screenshot-windows.png")

@@ -19,7 +19,7 @@
 # Usage: scripts/test-deb.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${NOLVAR_DEB_BUILD:-$root/build-deb}
+build=$root/build-deb
 base=${NOLVAR_DEB_BASE:-/var/tmp/nolvar-deb-bookworm}
 limit=${NOLVAR_DEB_TIME_LIMIT:-1200}  # seconds for the test in the fresh system
 

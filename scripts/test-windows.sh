@@ -10,8 +10,9 @@
 # the installer a user downloads are made and tried, each in a Wine prefix
 # of its own (scripts/package-windows.sh --check).
 #
-# Everything lives in build-win/ (or $NOLVAR_WIN_BUILD): GoogleTest built
-# for MinGW, the builds, the Wine prefix, a ja_JP locale and scratch drives.
+# Everything lives in build-win/: GoogleTest built for MinGW, the builds
+# (the presets "mingw-engine" and "mingw-window"), the Wine prefix, a ja_JP
+# locale and scratch drives.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -19,16 +20,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 find_wine
 mkdir -p "$out"
-prepare_test_packages
+cd "$root"
 
-build=$out/build
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DNOLVAR_BUILD_UI=OFF -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
-  -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-test-runner.sh;$wine" \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-cmake --build "$build" -j "$jobs"
+configure_engine
+cmake --build --preset mingw-engine -j "$jobs"
+tools_built=1  # the helper programs of tools/ are part of that build
 
 build_window
 
@@ -73,20 +69,19 @@ cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/
 # wine-test-runner.sh, which keeps their output off CTest's pipes.)
 hold_desktop
 
-# "cli" and "differential" are Python scripts that run the converter as a
-# host program; the Windows converter is covered by the windows tests.
-host_only='^(cli|differential)$'
-ctest_args=(--output-on-failure -j "$jobs" --timeout 120)
-engine_tests=(--test-dir "$build" -E "$host_only")
-window_tests=(--test-dir "$window" -L '^window$')
+# The test presets leave out "cli" and "differential", Python scripts that
+# run the converter as a host program (the Windows converter is covered by
+# the windows tests), and take the window's tests alone from its build.
+engine_tests=(--preset mingw-engine -j "$jobs")
+window_tests=(--preset mingw-window -j "$jobs")
 
 say "tests in the English locale (code page 1252)"
-LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${ctest_args[@]}" "${engine_tests[@]}"
-LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
+LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${engine_tests[@]}"
+LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest "${window_tests[@]}"
 
 say "Windows and window tests in the Japanese locale (code page 932)"
-LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${engine_tests[@]}" -L windows
-LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${ctest_args[@]}" "${window_tests[@]}"
+LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${engine_tests[@]}" -L windows
+LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ctest "${window_tests[@]}"
 
 say "the layout tests again with Windows' own platform plug-in, drawn by Wine on a virtual screen"
 release_desktop

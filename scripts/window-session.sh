@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts a Windows program under Wine, lets C:\window_probe.exe (built from
-# scripts/window_probe.cc) find its window by the exact title and close it
+# tools/window_probe.cc) find its window by the exact title and close it
 # as a user does, and waits for the program to end. Runs on a virtual
 # screen (on_virtual_screen of scripts/windows-common.sh), in a prefix that
 # start_wine prepared.

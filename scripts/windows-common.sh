@@ -1,14 +1,14 @@
 # Shared by the Windows scripts (test-windows.sh, package-windows.sh,
 # check-windows-installer.sh, screenshot-windows.sh); sourced, not run.
 # Expects $root (the clone) and defines the cross builds' folders and the
-# functions below.
+# functions below. The builds are the presets "mingw-engine" and
+# "mingw-window" of CMakePresets.json.
 #
-#   out          build-win/ (or $NOLVAR_WIN_BUILD): every Windows build and
-#                Wine prefix of the clone
+#   out          build-win/: every Windows build and Wine prefix of the clone
 #   toolchain    the MinGW-w64 toolchain file
 #   jobs         parallel build jobs ($NOLVAR_JOBS, default 2)
 
-out=${NOLVAR_WIN_BUILD:-$root/build-win}
+out=$root/build-win
 toolchain=$root/cmake/toolchain-mingw64.cmake
 jobs=${NOLVAR_JOBS:-2}
 mingw_gxx=x86_64-w64-mingw32-g++-posix
@@ -63,7 +63,7 @@ start_wine() {
 hold_desktop() {
   local ready=$WINEPREFIX/drive_c/hold_desktop.ready
   rm -f "$ready"
-  compile_probe "$root/scripts/hold_desktop.cc" "$WINEPREFIX/drive_c/hold_desktop.exe"
+  install_tool hold_desktop "$WINEPREFIX/drive_c"
   "$wine" 'C:\hold_desktop.exe' 'C:\hold_desktop.ready' </dev/null >/dev/null 2>&1 &
   desktop_holder=$!
   for _ in $(seq 300); do
@@ -82,12 +82,26 @@ release_desktop() {
   desktop_holder=""
 }
 
-# Compiles a helper program for Windows (one .cc of scripts/), static, so
-# that it runs in any prefix: compile_probe SOURCE OUTPUT [LIBRARY...].
-compile_probe() {
-  local source=$1 output=$2
-  shift 2
-  "$mingw_gxx" -std=c++17 -O1 -municode -static "$source" -o "$output" "$@"
+# Configures build-win/build (the preset "mingw-engine"): the engine, the
+# parameter code, the batch converter, their tests under Wine, and the
+# helper programs of tools/, all linked statically. Needs $wine.
+configure_engine() {
+  prepare_test_packages
+  (cd "$root" && cmake --preset mingw-engine \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-test-runner.sh;$wine" >/dev/null)
+}
+
+# Copies a helper program of tools/, built for Windows and static so that it
+# runs in any prefix, into a folder: install_tool NAME FOLDER. The first
+# call builds them (the build preset "mingw-tools").
+install_tool() {
+  if [ -z "${tools_built:-}" ]; then
+    configure_engine
+    (cd "$root" && cmake --build --preset mingw-tools -j "$jobs" >"$out/tools.log" 2>&1) ||
+      { cat "$out/tools.log" >&2; say "the helper programs of tools/ did not build"; return 1; }
+    tools_built=1
+  fi
+  cp "$out/build/tools/$1.exe" "$2/"
 }
 
 # Runs a command on a virtual screen of its own: xvfb-run with the server
@@ -226,25 +240,20 @@ prepare_qcustomplot() {
 # Builds the window for Windows with the Qt of scripts/build-qt-windows.sh,
 # linked to the compiler's shared runtime as Qt's DLLs are, into
 # $out/window: NolvarFileConvert.exe, nolvar-convert.exe, the viewer
-# NolvarTrendView.exe (with QCustomPlot built from its source) and the
-# tests of the window and the viewer. Sets $qt (the Windows Qt) and $window
+# NolvarTrendView.exe (with QCustomPlot built from its source), the guide's
+# web page and the tests of the window and the viewer. Sets $qt (the Windows Qt) and $window
 # (the build folder).
 build_window() {
   qt=$("$root/scripts/build-qt-windows.sh")
   window=$out/window
   prepare_test_packages
   prepare_qcustomplot
-  # Qt's toolchain file finds Qt and its host tools, then loads ours.
-  cmake -S "$root" -B "$window" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DNOLVAR_STATIC_RUNTIME=OFF \
-    -DCMAKE_BUILD_TYPE=Release -DNOLVAR_BUILD_BENCH=OFF -DNOLVAR_BUILD_TESTS=ON \
-    -DGTest_DIR="$gtest_dir" -DCLI11_DIR="$cli11_dir" \
-    -DNOLVAR_QCUSTOMPLOT_SOURCE="$qcustomplot_src" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:+$root/scripts/wine-test-runner.sh;$wine}" \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-  cmake --build "$window" -j "$jobs" \
-    --target NolvarFileConvert nolvar-convert NolvarTrendView ui_tests viewer_tests
+  # Qt's toolchain file (the preset finds it through NOLVAR_QT_WINDOWS)
+  # finds Qt and its host tools, then loads ours.
+  (cd "$root" &&
+    NOLVAR_QT_WINDOWS=$qt NOLVAR_QCUSTOMPLOT_SOURCE=$qcustomplot_src cmake --preset mingw-window \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="${wine:+$root/scripts/wine-test-runner.sh;$wine}" >/dev/null &&
+    cmake --build --preset mingw-window -j "$jobs")
 }
 
 # The compiler's runtime DLLs that Qt and the window load, one path a line.

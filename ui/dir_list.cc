@@ -7,7 +7,8 @@
 #include <system_error>
 
 #include "engine/platform/folder_listing.h"
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
+#include "ui/desktop.h"
 
 namespace nolvar {
 namespace {
@@ -19,11 +20,11 @@ constexpr int kLoadedRole = Qt::UserRole + 1;  // subfolders have been read
 std::vector<std::filesystem::path> SubFolders(const std::filesystem::path& folder) {
   std::error_code ec;  // a folder that cannot be read shows no subfolders
   std::vector<std::filesystem::path> subs = ListSubfolders(folder, ec);
-#ifndef _WIN32
-  std::erase_if(subs, [](const std::filesystem::path& name) {
-    return name.native().starts_with('.');  // hidden by convention
-  });
-#endif
+  if (kHideDotFolders) {
+    std::erase_if(subs, [](const std::filesystem::path& name) {
+      return name.native().starts_with('.');  // hidden by convention
+    });
+  }
   std::sort(subs.begin(), subs.end(), [](const auto& a, const auto& b) {
     int c = QStringFromPath(a).compare(QStringFromPath(b), Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a.native() < b.native();

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
 
 namespace nolvar {
 

@@ -29,16 +29,13 @@ struct ControlSpec {
   int left, top;       // twips, relative to the parent
   int width, height;   // twips
   const char* text;    // caption or initial text; nullptr for none
-  double points;       // font size of the design font; 0 for the window font
+  double points;       // font size of the design font (bold); 0 for the window font
   int colour;          // background 0xRRGGBB, or kNoColour for the platform's
   bool visible;
 };
 
 inline constexpr int kClientWidthTwips = 8505;
 inline constexpr int kClientHeightTwips = 7320;
-
-// The design font: bold, in the sizes of the table.
-inline constexpr char kDesignFontFamily[] = "ＭＳ Ｐゴシック";
 
 // Twips to pixels at 96 dpi, rounded to the nearest pixel.
 constexpr int Pixels(int twips) { return (twips * 2 + 15) / 30; }

@@ -16,13 +16,17 @@
 #include "params/drive_text.h"
 #include "params/narrow_text.h"
 #include "params/param_file.h"
+#include "qt_base/message_box.h"
+#include "qt_base/narrow_qstring.h"
+#include "qt_base/qt_path.h"
+#include "qt_base/utf8_qstring.h"
 #include "ui/control_factory.h"
+#include "ui/desktop.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/layout_table.h"
-#include "ui/message_box.h"
-#include "ui/qt_path.h"
+#include "ui/normal_folder.h"
 
 namespace nolvar {
 namespace {
@@ -188,11 +192,11 @@ std::filesystem::path NolvarFileConvertMain::FolderOnDrive(const std::string& dr
   if (!ec && DriveOf(cwd) == key) return cwd;
   auto it = folder_on_drive_.find(key);
   if (it != folder_on_drive_.end()) return it->second;
-#ifdef _WIN32
-  // "x:" alone names the system's current folder on drive x.
-  std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
-  if (!ec) return here;
-#endif
+  if (kCurrentFolderPerDrive) {
+    // "x:" alone names the system's current folder on drive x.
+    std::filesystem::path here = std::filesystem::absolute(root.root_name(), ec);
+    if (!ec) return here;
+  }
   return root;
 }
 

@@ -36,6 +36,8 @@ class NolvarFileConvertMain : public QWidget, public ProgressSink, public ParamV
  public:
   // Builds the window with its design values; the folder tree and file
   // list show the process's current directory, the list with "*.csv".
+  // The window's icon is the program's resource ":/nolvar/icon.png"
+  // (app/CMakeLists.txt).
   explicit NolvarFileConvertMain(QWidget* parent = nullptr);
   ~NolvarFileConvertMain() override;
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "ui/desktop.h"
+
 namespace nolvar {
 
 void SplitDirFile(const QString& text, QString& dir, QString& file) {
   qsizetype p = text.lastIndexOf(QLatin1Char('\\'));
-#ifndef _WIN32
-  p = std::max(p, text.lastIndexOf(QLatin1Char('/')));
-#endif
+  if (kSlashSeparatesNames) p = std::max(p, text.lastIndexOf(QLatin1Char('/')));
   if (p < 0) return;
   dir = text.left(p);
   file = text.mid(p + 1);

@@ -1,18 +1,10 @@
 #include "ui/ui_fonts.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
-#include "ui/layout_table.h"
+#include "qt_base/font_substitutes.h"
 
 namespace nolvar {
-
-void InstallFontSubstitutes() {
-  const QString design = QString::fromUtf8(kDesignFontFamily);
-  if (QFontDatabase::hasFamily(design)) return;
-  QFont::insertSubstitution(design, QStringLiteral("IPAPGothic"));
-  QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
-}
 
 QFont DesignFont(double points) {
   QFont font(QString::fromUtf8(kDesignFontFamily));

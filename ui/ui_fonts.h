@@ -5,12 +5,7 @@
 
 namespace nolvar {
 
-// Maps the design font's names ("ＭＳ Ｐゴシック", "MS PGothic") to the
-// metric-compatible "IPAPGothic" where the design font is missing. Call once
-// after the QApplication is made; touches no system font configuration.
-void InstallFontSubstitutes();
-
-// The design font, bold, in `points`.
+// The design font (kDesignFontFamily), bold, in `points`.
 QFont DesignFont(double points);
 
 // The application's default font with every property set explicitly, so

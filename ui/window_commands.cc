@@ -7,8 +7,9 @@
 #include <QLineEdit>
 
 #include "params/param_file.h"
+#include "qt_base/qt_path.h"
+#include "ui/desktop.h"
 #include "ui/main_window.h"
-#include "ui/qt_path.h"
 #include "ui/split_dir_file.h"
 
 namespace nolvar {
@@ -44,10 +45,7 @@ QFileDialog* NolvarFileConvertMain::FileCommonDialog() {
   if (file_dialog_ == nullptr) {
     file_dialog_ = new QFileDialog(this);
     file_dialog_->setObjectName(QStringLiteral("FileCommonDialog"));
-#ifndef _WIN32
-    // Qt's own dialog: the same on every desktop, and reachable by tests.
-    file_dialog_->setOption(QFileDialog::DontUseNativeDialog);
-#endif
+    if (!kNativeFileDialog) file_dialog_->setOption(QFileDialog::DontUseNativeDialog);
     file_dialog_->setOption(QFileDialog::DontConfirmOverwrite);
     file_dialog_->setFileMode(QFileDialog::AnyFile);
   }

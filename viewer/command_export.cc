@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/spectrum/spectrum_scan.h"
+#include "qt_base/qt_path.h"
 #include "trend/trend_table.h"
-#include "ui/qt_path.h"
 #include "viewer/spectrogram_plot.h"
 #include "viewer/spectrum_texts.h"
 #include "viewer/table_report.h"

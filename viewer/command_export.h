@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "engine/read_ahead.h"
-#include "trend/resume_choices.h"
+#include "params/resume_choices.h"
 
 namespace nolvar {
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -14,7 +13,9 @@
 
 #include "engine/format/numbers.h"
 #include "engine/platform/error_text.h"
-#include "ui/qt_path.h"
+#include "qt_base/message_box.h"
+#include "qt_base/narrow_qstring.h"
+#include "qt_base/qt_path.h"
 #include "viewer/plot_page.h"
 #include "viewer/spectrogram_plot.h"
 #include "viewer/spectrum_loader.h"
@@ -244,9 +245,7 @@ void SpectrogramPanel::FitLevels() {
 }
 
 void SpectrogramPanel::Tell(const QString& title, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  OpenOkMessage(this, text, title);
 }
 
 }  // namespace nolvar

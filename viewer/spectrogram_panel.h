@@ -9,7 +9,7 @@
 
 #include "engine/spectrum/spectrum_grid.h"
 #include "engine/spectrum/spectrum_scan.h"
-#include "trend/resume_choices.h"
+#include "params/resume_choices.h"
 
 class QDoubleSpinBox;
 class QLineEdit;

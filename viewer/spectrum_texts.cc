@@ -3,7 +3,8 @@
 #include <QStringList>
 
 #include "engine/platform/error_text.h"
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
+#include "qt_base/utf8_qstring.h"
 
 namespace nolvar {
 

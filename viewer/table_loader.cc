@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "ui/qt_path.h"
+#include "qt_base/qt_path.h"
 
 namespace nolvar {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt_path.h"
+#include "qt_base/narrow_qstring.h"
 #include "viewer/date_ticker.h"
 
 namespace nolvar {

@@ -8,10 +8,9 @@
 namespace nolvar {
 namespace {
 
-constexpr double kPenWidth = 1.5;  // a line drawn smoothly
-constexpr double kDot = 5;         // a lone value or a mark, drawn smoothly: its diameter
-constexpr int kDenseDot = 3;       // a lone value in a dense stretch: its side, pixels
-constexpr double kLegendDot = 6;   // the mark in a legend entry: its diameter
+constexpr double kDot = 5;        // a lone value or a mark, drawn smoothly: its diameter
+constexpr int kDenseDot = 3;      // a lone value in a dense stretch: its side, pixels
+constexpr double kLegendDot = 6;  // the mark in a legend entry: its diameter
 // Every value gets a mark while the values in view stand at least this many
 // pixels apart on average.
 constexpr double kMarkSpacing = 8;

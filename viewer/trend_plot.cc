@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/qt_path.h"
+#include "qt_base/narrow_qstring.h"
 #include "viewer/date_ticker.h"
 #include "viewer/line_style.h"
 #include "viewer/trend_line.h"

@@ -6,14 +6,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 
-#include "ui/qt_path.h"
+#include "qt_base/message_box.h"
+#include "qt_base/qt_path.h"
 #include "viewer/plot_page.h"
 #include "viewer/spectrogram_panel.h"
 #include "viewer/spectrogram_plot.h"
@@ -243,9 +243,7 @@ PlotView* TrendViewWindow::CurrentPlot() const {
 }
 
 void TrendViewWindow::Tell(const QString& title, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  OpenOkMessage(this, text, title);
 }
 
 }  // namespace nolvar

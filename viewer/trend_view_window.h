@@ -9,7 +9,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "trend/resume_choices.h"
+#include "params/resume_choices.h"
 #include "trend/trend_table.h"
 
 class QLabel;

@@ -1,8 +1,10 @@
 // The quick path of the measurement readers through a data line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -33,6 +35,30 @@ inline constexpr std::size_t kLineKeep = kSplitLimit + 1;
 // most nine digits) and the position of its first comma. Returns false for
 // any other line, which then takes the general path.
 inline bool QuickFrequency(std::string_view line, std::int32_t& f, std::size_t& comma) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Up to seven digits and their comma among the first eight bytes, the
+    // usual case, read eight bytes at once.
+    if (line.size() >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data(), 8);
+      // Per byte: nonzero unless it is '0'..'9' (high nibble 3, low below 10).
+      const std::uint64_t non_digit =
+          ((word & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+          (((word & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0);
+      if (non_digit != 0) {
+        const int n = std::countr_zero(non_digit) / 8;
+        if (n == 0 || line[static_cast<std::size_t>(n)] != ',') return false;
+        // The digits, first in the lowest byte, moved up so that zeros lead.
+        std::uint64_t v = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n));
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;      // pairs
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;    // fours
+        v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFF;  // eight
+        f = static_cast<std::int32_t>(v);
+        comma = static_cast<std::size_t>(n);
+        return true;
+      }
+    }
+  }
   std::int32_t value = 0;
   std::size_t i = 0;
   for (; i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9'; ++i) {

@@ -19,7 +19,7 @@ RangeReading MeasFileReader::VisitRange(const std::filesystem::path::value_type*
   InputFile file;
   if (!OpenMeasFile(file, path, r)) return r;
 
-  LineReader lines(file, buffer_, kLineKeep);
+  LineReader lines(file, buffer_, kLineKeep, file.size_at_open());
   bool in_data = false;
   // Read()'s one-pass search, for a table of every kHz of [low, high]: the
   // next slot a line may fill is the one after the last frequency visited.

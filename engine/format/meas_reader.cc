@@ -28,7 +28,7 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   InputFile file;
   if (!OpenMeasFile(file, path, r)) return r;
 
-  LineReader lines(file, buffer_, kLineKeep);
+  LineReader lines(file, buffer_, kLineKeep, file.size_at_open());
   std::array<std::string, kFieldSlots> fields;
   const std::int32_t low = freq[kLowSlot], high = freq[kHighSlot];
   // Most data lines match no slot: one bit per value of a frequency's low
@@ -45,7 +45,20 @@ MeasReading MeasFileReader::Read(const std::filesystem::path::value_type* path,
   // keeps the data-line loop as it was; and the first of them holding an LF.
   std::uint32_t header_lines = 0, lone_lf_line = 0;
   DataLine data_line;
-  while (lines.Next()) {
+  // A data line that the loop below would pass over: a usual line whose
+  // frequency no slot still wants, not above the highest.
+  auto unwanted = [&](std::string_view line) {
+    std::int32_t f;
+    std::size_t comma;
+    if (!QuickFrequency(line, f, comma) || f > high) return false;
+    if (f < low || !may_match[static_cast<std::uint32_t>(f) % 1024]) return true;
+    int slot = next;
+    while (slot < kFreqSlots && freq[slot] != f) ++slot;
+    return slot == kFreqSlots;
+  };
+  for (;;) {
+    if (in_data) lines.PassLines(unwanted);
+    if (!lines.Next()) break;
     std::string_view line = lines.text();
     if (in_data) {
       const ReadEnd read = data_line.ReadFrequency(line, lines.length(), lines.dropped_has_comma());

@@ -10,8 +10,9 @@ constexpr std::size_t kFirstRead = 1024;  // most files stop early: read little 
 constexpr std::size_t kMaxRead = 256 * 1024;
 }  // namespace
 
-LineReader::LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep)
-    : source_(source), buf_(scratch), keep_(keep), next_read_(kFirstRead) {
+LineReader::LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep,
+                       std::uint64_t size_hint)
+    : source_(source), buf_(scratch), keep_(keep), next_read_(kFirstRead), size_hint_(size_hint) {
   if (buf_.size() < kFirstRead) buf_.resize(kFirstRead);  // never empty: data() is never null
 }
 
@@ -50,7 +51,12 @@ bool LineReader::ReadMore() {
     return false;
   }
   end_ += static_cast<std::size_t>(got);
-  next_read_ = std::min(next_read_ * 4, kMaxRead);
+  read_so_far_ += static_cast<std::uint64_t>(got);
+  // The rest of a file of known size in one read (and one more that finds
+  // its end), rather than in reads four times larger each.
+  const std::uint64_t rest = size_hint_ > read_so_far_ ? size_hint_ - read_so_far_ : 0;
+  next_read_ = std::min<std::size_t>(
+      std::max<std::uint64_t>(next_read_ * 4, std::min<std::uint64_t>(rest, kMaxRead)), kMaxRead);
   return true;
 }
 

@@ -9,11 +9,17 @@
 // line it interrupted is not delivered.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <streambuf>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nolvar {
 
@@ -21,7 +27,10 @@ class LineReader {
  public:
   // The reader borrows `source` and `scratch` (a buffer it may grow and reuse
   // across readers, so that reading many files allocates nothing per file).
-  LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep);
+  // `size_hint`, when not 0, is the source's expected size: once the first
+  // small read is not enough, the rest is asked for in one read.
+  LineReader(std::streambuf& source, std::vector<char>& scratch, std::size_t keep,
+             std::uint64_t size_hint = 0);
 
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -32,6 +41,15 @@ class LineReader {
     ++line_number_;
     return true;
   }
+
+  // Passes over the lines ahead as Next() would, one by one, while each is
+  // shorter than `keep`, wholly read, and `pass(line)` is true; stops
+  // before the first other line, which Next() then delivers. Counts the
+  // lines it passes in line_number(); text() is not valid afterwards until
+  // Next() is called. For the many short lines a reading does not want,
+  // at a fraction of Next()'s cost.
+  template <typename Pass>
+  void PassLines(Pass pass);
 
   // The first min(length(), keep) bytes of the current line. Valid until the
   // next call of Next().
@@ -73,6 +91,8 @@ class LineReader {
   std::size_t pos_ = 0;  // first unread byte in buf_
   std::size_t end_ = 0;  // end of the bytes read into buf_
   std::size_t next_read_;
+  const std::uint64_t size_hint_;
+  std::uint64_t read_so_far_ = 0;
   bool eof_ = false;
   bool failed_ = false;    // a read error ended the input
   bool after_cr_ = false;  // the last line ended at a CR; an LF may follow
@@ -82,5 +102,49 @@ class LineReader {
   bool dropped_has_comma_ = false;
   std::error_code error_;  // why failed_, last so that the members of every line stay together
 };
+
+namespace text_lines_internal {
+
+// The first CR in [from, end), or nullptr: sixteen bytes at a time where
+// the processor has SSE2 (every x86-64); a call of memchr costs more than
+// that for the short lines of a measurement file.
+inline const char* FindCr(const char* from, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    if (found != 0) return from + std::countr_zero(found);
+  }
+#endif
+  return static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace text_lines_internal
+
+template <typename Pass>
+void LineReader::PassLines(Pass pass) {
+  const char* const begin = buf_.data();
+  const char* const end = begin + end_;
+  const char* p = begin + pos_;
+  if (after_cr_) {
+    if (p == end) return;  // whether an LF follows is not known yet
+    if (*p == '\n') ++p;
+    after_cr_ = false;
+  }
+  for (;;) {
+    const char* cr = text_lines_internal::FindCr(p, end);
+    if (cr == nullptr || static_cast<std::size_t>(cr - p) >= keep_) break;
+    if (!pass(std::string_view(p, static_cast<std::size_t>(cr - p)))) break;
+    ++line_number_;
+    p = cr + 1;
+    if (p == end) {
+      after_cr_ = true;
+      break;
+    }
+    if (*p == '\n') ++p;
+  }
+  pos_ = static_cast<std::size_t>(p - begin);
+}
 
 }  // namespace nolvar

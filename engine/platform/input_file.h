@@ -9,6 +9,7 @@
 // type checked is that of the file opened.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <streambuf>
 #include <system_error>
@@ -39,6 +40,11 @@ class InputFile : public std::streambuf {
   // and for an entry that is not a regular file).
   const std::error_code& error() const { return error_; }
 
+  // The file's size when it was opened, where the system told it at no
+  // cost (POSIX); 0 when unknown. A hint for the size of reads only: the
+  // file may grow or shrink while it is read.
+  std::uint64_t size_at_open() const { return size_at_open_; }
+
   // Closes the file, if one is open.
   void Close();
 
@@ -54,6 +60,7 @@ class InputFile : public std::streambuf {
   int fd_ = -1;
 #endif
   bool not_regular_ = false;
+  std::uint64_t size_at_open_ = 0;
   std::error_code error_;
 };
 

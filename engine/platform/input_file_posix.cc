@@ -13,6 +13,7 @@ bool InputFile::Open(const Char* path) {
   // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
   // writer; it changes nothing for the regular files that are kept.
   not_regular_ = false;
+  size_at_open_ = 0;
   error_.clear();
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -28,6 +29,7 @@ bool InputFile::Open(const Char* path) {
     return false;
   }
   fd_ = fd;
+  size_at_open_ = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 

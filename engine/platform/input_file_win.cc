@@ -9,6 +9,7 @@ namespace nolvar {
 
 bool InputFile::Open(const Char* path) {
   not_regular_ = false;
+  size_at_open_ = 0;  // another call to ask; reads are sized without it
   error_.clear();
   HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -1,7 +1,8 @@
 // Mutex, MutexLock and CondVar: the standard mutex and condition variable
 // as Clang's thread-safety analysis sees them, so that the fields a mutex
-// guards say so (GUARDED_BY) and the Clang build (-Wthread-safety) checks
-// every use. Other compilers see the plain types.
+// guards say so (NOLVAR_GUARDED_BY) and the Clang build (-Wthread-safety)
+// checks every use. Other compilers see the plain types: the annotations are
+// defined for Clang only.
 #pragma once
 
 #include <condition_variable>
@@ -13,20 +14,20 @@
 #define NOLVAR_THREAD_ANNOTATION(x)
 #endif
 
-#define CAPABILITY(x) NOLVAR_THREAD_ANNOTATION(capability(x))
-#define SCOPED_CAPABILITY NOLVAR_THREAD_ANNOTATION(scoped_lockable)
-#define GUARDED_BY(x) NOLVAR_THREAD_ANNOTATION(guarded_by(x))
-#define REQUIRES(...) NOLVAR_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
-#define ACQUIRE(...) NOLVAR_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
-#define RELEASE(...) NOLVAR_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
-#define EXCLUDES(...) NOLVAR_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+#define NOLVAR_CAPABILITY(x) NOLVAR_THREAD_ANNOTATION(capability(x))
+#define NOLVAR_SCOPED_CAPABILITY NOLVAR_THREAD_ANNOTATION(scoped_lockable)
+#define NOLVAR_GUARDED_BY(x) NOLVAR_THREAD_ANNOTATION(guarded_by(x))
+#define NOLVAR_REQUIRES(...) NOLVAR_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+#define NOLVAR_ACQUIRE(...) NOLVAR_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+#define NOLVAR_RELEASE(...) NOLVAR_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define NOLVAR_EXCLUDES(...) NOLVAR_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 
 namespace nolvar {
 
-class CAPABILITY("mutex") Mutex {
+class NOLVAR_CAPABILITY("mutex") Mutex {
  public:
-  void Lock() ACQUIRE() { mu_.lock(); }
-  void Unlock() RELEASE() { mu_.unlock(); }
+  void Lock() NOLVAR_ACQUIRE() { mu_.lock(); }
+  void Unlock() NOLVAR_RELEASE() { mu_.unlock(); }
 
  private:
   friend class CondVar;
@@ -35,22 +36,22 @@ class CAPABILITY("mutex") Mutex {
 
 // Holds a Mutex from its construction to its end, except between Unlock()
 // and Lock().
-class SCOPED_CAPABILITY MutexLock {
+class NOLVAR_SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex& mu) ACQUIRE(mu) : mu_(mu) { mu_.Lock(); }
-  ~MutexLock() RELEASE() {
+  explicit MutexLock(Mutex& mu) NOLVAR_ACQUIRE(mu) : mu_(mu) { mu_.Lock(); }
+  ~MutexLock() NOLVAR_RELEASE() {
     if (held_) mu_.Unlock();
   }
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
 
   // REQUIRES: held.
-  void Unlock() RELEASE() {
+  void Unlock() NOLVAR_RELEASE() {
     mu_.Unlock();
     held_ = false;
   }
   // REQUIRES: not held.
-  void Lock() ACQUIRE() {
+  void Lock() NOLVAR_ACQUIRE() {
     mu_.Lock();
     held_ = true;
   }
@@ -63,7 +64,7 @@ class SCOPED_CAPABILITY MutexLock {
 class CondVar {
  public:
   // Lets go of `mu` until woken (or woken spuriously), then takes it again.
-  void Wait(Mutex& mu) REQUIRES(mu) {
+  void Wait(Mutex& mu) NOLVAR_REQUIRES(mu) {
     std::unique_lock<std::mutex> lock(mu.mu_, std::adopt_lock);
     cv_.wait(lock);
     lock.release();

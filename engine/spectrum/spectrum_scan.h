@@ -123,7 +123,7 @@ class SpectrumScan {
   // `since` next time. `changed`, when given, receives the time bins copied
   // (all of them on a full copy). Never waits for a file to be read.
   std::uint64_t Snapshot(SpectrumGrid& into, std::uint64_t since = 0,
-                         std::vector<int>* changed = nullptr) const EXCLUDES(mu_);
+                         std::vector<int>* changed = nullptr) const NOLVAR_EXCLUDES(mu_);
 
  private:
   // The selection of a conversion among `names`, each with its time in
@@ -134,21 +134,22 @@ class SpectrumScan {
   // the files in listed order with their bins.
   std::vector<ScanFile> Plan(
       const std::vector<std::pair<const std::filesystem::path*, std::int64_t>>& dated)
-      EXCLUDES(mu_);
+      NOLVAR_EXCLUDES(mu_);
   // Reads `files` on the reading pool into the grid, counting into `result`.
   void Read(const std::vector<ScanFile>& files, SpectrumProgress* progress, SpectrumResult& result);
 
   // Merges `row` into time bin t, under the lock.
-  void MergeRow(int t, std::span<const double> row) EXCLUDES(mu_);
+  void MergeRow(int t, std::span<const double> row) NOLVAR_EXCLUDES(mu_);
 
   const SpectrumRequest request_;
   const WaitVerdict storage_waited_;
   std::atomic<bool> cancel_{false};
 
   mutable Mutex mu_;
-  SpectrumGrid grid_ GUARDED_BY(mu_);
-  std::uint64_t version_ GUARDED_BY(mu_) = 0;               // counts merges
-  std::vector<std::uint64_t> row_version_ GUARDED_BY(mu_);  // version of each bin's last merge
+  SpectrumGrid grid_ NOLVAR_GUARDED_BY(mu_);
+  std::uint64_t version_ NOLVAR_GUARDED_BY(mu_) = 0;  // counts merges
+  std::vector<std::uint64_t> row_version_
+      NOLVAR_GUARDED_BY(mu_);  // version of each bin's last merge
 };
 
 }  // namespace nolvar

@@ -105,5 +105,49 @@ TEST(LineReader, AgreesWithAPlainSplitterAcrossBlocks) {
   }
 }
 
+// Passing lines must leave every other line where Next() alone delivers
+// it, with its number: lines are passed only when short, whole in the
+// buffer, and wanted passed, across CR, LF and CR LF at block edges.
+TEST(LineReader, PassingLinesDeliversTheOthersAsNextDoes) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    std::string input;
+    const char alphabet[] = "ab,\r\n\r\n";
+    const std::size_t size = rng() % 2 == 0 ? rng() % 200 : 1 + rng() % 600000;
+    while (input.size() < size) {
+      int len = static_cast<int>(rng() % 50 == 0 ? rng() % 3000 : rng() % 12);
+      for (int i = 0; i < len; ++i) input.push_back(alphabet[rng() % 7]);
+    }
+    const std::size_t keep = 1 + rng() % 100;
+    // Lines that hold "a" first are passed when they can be.
+    auto pass = [](std::string_view line) { return !line.empty() && line[0] == 'a'; };
+
+    std::stringbuf plain_source(input);
+    std::vector<char> plain_scratch;
+    LineReader plain(plain_source, plain_scratch, keep);
+    std::stringbuf source(input);
+    std::vector<char> scratch;
+    LineReader passing(source, scratch, keep);
+    for (;;) {
+      passing.PassLines(pass);
+      const bool more = passing.Next();
+      // The plain reader catches up: every line it has before (after the
+      // last, when the input has ended) must be one that could be passed.
+      const std::uint64_t next_line = more ? passing.line_number() : UINT64_MAX;
+      bool plain_more = plain.Next();
+      while (plain_more && plain.line_number() < next_line) {
+        ASSERT_TRUE(plain.length() < keep && pass(plain.text())) << round;
+        plain_more = plain.Next();
+      }
+      ASSERT_EQ(more, plain_more) << round;
+      if (!more) break;
+      ASSERT_EQ(passing.line_number(), plain.line_number()) << round;
+      ASSERT_EQ(passing.text(), plain.text()) << round;
+      ASSERT_EQ(passing.length(), plain.length()) << round;
+      ASSERT_EQ(passing.dropped_has_comma(), plain.dropped_has_comma()) << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nolvar

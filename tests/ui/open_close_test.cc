@@ -3,11 +3,11 @@
 
 #include "engine/defaults.h"
 #include "params/drive_text.h"
+#include "qt_base/narrow_qstring.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
-#include "ui/qt_path.h"
 
 namespace nolvar::testing {
 namespace {

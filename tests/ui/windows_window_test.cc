@@ -8,13 +8,13 @@
 #include <QPushButton>
 
 #include "params/narrow_text.h"
+#include "qt_base/narrow_qstring.h"
 #include "tests/support/meas_files.h"
 #include "tests/ui/window_fixture.h"
 #include "tests/windows/windows_support.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
-#include "ui/qt_path.h"
 
 namespace nolvar::testing {
 namespace {

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "qt_base/qt_path.h"
 #include "tests/support/meas_files.h"
 #include "tests/support/temp_folder.h"
-#include "ui/qt_path.h"
 #include "viewer/spectrogram_panel.h"
 #include "viewer/spectrogram_plot.h"
 

@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include "qt_base/qt_path.h"
 #include "tests/support/temp_folder.h"
-#include "ui/qt_path.h"
 #include "viewer/trend_view_window.h"
 
 namespace nolvar::testing {

@@ -1,11 +1,11 @@
-// Runs the window tests inside one QApplication (CTest passes
+// Runs the window and viewer tests inside one QApplication (CTest passes
 // "-platform offscreen", which QApplication takes from the arguments).
 // Listing the tests needs no display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "ui/ui_fonts.h"
+#include "qt_base/font_substitutes.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,4 @@
-#include "trend/resume_choices.h"
+#include "params/resume_choices.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "params/drive_text.h"
 
-#include <cctype>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -8,7 +7,6 @@
 namespace nolvar {
 namespace {
 
-#ifndef _WIN32
 // Mount points in /proc/self/mounts write blanks and backslashes as octal
 // escapes ("\040").
 std::string UnescapeMountPoint(std::string_view text) {
@@ -39,7 +37,6 @@ bool Holds(const std::string& mount, const std::string& folder) {
   return folder.compare(0, mount.size(), mount) == 0 &&
          (folder.size() == mount.size() || folder[mount.size()] == '/');
 }
-#endif
 
 }  // namespace
 
@@ -47,13 +44,6 @@ std::string DriveOf(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::path full = std::filesystem::weakly_canonical(folder, ec);
   if (ec) full = folder;
-#ifdef _WIN32
-  std::wstring root = full.root_name().native();
-  if (root.size() == 2 && root[1] == L':' && root[0] < 0x80) {
-    return std::string(1, static_cast<char>(std::tolower(static_cast<int>(root[0])))) + ":";
-  }
-  return std::string();
-#else
   std::string best = "/";
   std::ifstream mounts("/proc/self/mounts");
   std::string device, mount_point, rest;
@@ -63,20 +53,12 @@ std::string DriveOf(const std::filesystem::path& folder) {
     if (point.size() > best.size() && Holds(point, target)) best = point;
   }
   return best;
-#endif
 }
 
 std::filesystem::path DriveRoot(const std::string& drive) {
   std::error_code ec;
-#ifdef _WIN32
-  if (drive.size() < 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
-    return {};
-  }
-  std::filesystem::path root(drive.substr(0, 2) + "\\");
-#else
   if (drive.empty()) return {};
   std::filesystem::path root(drive);
-#endif
   return std::filesystem::is_directory(root, ec) ? root : std::filesystem::path();
 }
 

@@ -1,6 +1,3 @@
-#include "params/narrow_text.h"
-
-#ifdef _WIN32
 // Parameter and resume files hold paths in the ANSI code page, the one the
 // Windows "A" functions and older programs use (932 on Japanese systems).
 // The standard library has no conversion to it that a library can rely on:
@@ -9,12 +6,12 @@
 // picks the user's locale, which may differ from the system's ANSI code
 // page; path::string() is UTF-8 under MinGW and ANSI under MSVC. So the
 // Windows conversion calls the code-page functions directly, here only.
+#include "params/narrow_text.h"
+
 #include <windows.h>
-#endif
 
 namespace nolvar {
 
-#ifdef _WIN32
 std::string PathToNarrow(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   if (wide.empty()) return std::string();
@@ -39,9 +36,5 @@ std::filesystem::path NarrowToPath(const std::string& text) {
   MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), size);
   return std::filesystem::path(std::move(wide));
 }
-#else
-std::string PathToNarrow(const std::filesystem::path& path) { return path.native(); }
-std::filesystem::path NarrowToPath(const std::string& text) { return std::filesystem::path(text); }
-#endif
 
 }  // namespace nolvar

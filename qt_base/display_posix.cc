@@ -1,11 +1,11 @@
-#include "ui/display.h"
+#include "qt_base/display.h"
 
 #include <cstdlib>
 
 namespace nolvar {
 
 bool HasDisplay() {
-#if defined(_WIN32) || defined(__APPLE__)
+#ifdef __APPLE__
   return true;
 #else
   auto set = [](const char* name) {

@@ -30,7 +30,4 @@ struct CommandLine {
 // reported on stderr.
 int ReadCommandLine(int argc, char** argv, CommandLine& line);
 
-// Prints "nolvar-convert: <text>" on stderr.
-void Say(const std::string& text);
-
 }  // namespace nolvar

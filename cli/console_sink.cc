@@ -1,5 +1,6 @@
 #include "cli/console_sink.h"
 
+#include "cli/program_name.h"
 #include "engine/platform/error_text.h"
 #include "engine/platform/path_text.h"
 
@@ -42,7 +43,7 @@ void ConsoleSink::ShowMessage(const std::string& text, const std::string& /*titl
   for (char& c : line) {
     if (c == '\n') c = ' ';
   }
-  std::fprintf(err_, "nolvar-convert: %s\n", line.c_str());
+  std::fprintf(err_, "%s: %s\n", ProgramName(), line.c_str());
   std::fflush(err_);
 }
 

@@ -11,7 +11,8 @@ namespace nolvar {
 
 // Draws a progress bar with k/n and files per second on `err` while it is a
 // terminal (nothing otherwise), and prints every message of the run on
-// `err`, prefixed "nolvar-convert: ". Does not own `err`.
+// `err`, prefixed with the program's name (program_name.h). Does not own
+// `err`.
 class ConsoleSink : public ProgressSink {
  public:
   ConsoleSink(std::FILE* err, bool interactive);

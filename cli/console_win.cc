@@ -9,6 +9,8 @@
 
 #include <shellapi.h>  // after windows.h
 
+#include "cli/program_name.h"
+
 namespace nolvar {
 namespace {
 
@@ -25,7 +27,7 @@ std::string WideToUtf8(const wchar_t* wide) {
 std::vector<std::string> Utf8Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return {"nolvar-convert"};
+  if (wide == nullptr) return {ProgramName()};
   std::vector<std::string> args;
   for (int i = 0; i < count; ++i) args.push_back(WideToUtf8(wide[i]));
   LocalFree(wide);

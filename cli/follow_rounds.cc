@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/program_name.h"
 #include "engine/follow.h"
 #include "engine/platform/error_text.h"
 #include "engine/platform/path_text.h"

@@ -5,6 +5,7 @@
 
 #include "cli/console.h"
 #include "cli/end_stopped.h"
+#include "cli/program_name.h"
 #include "engine/platform/atomic_file.h"
 
 namespace nolvar {
@@ -19,7 +20,8 @@ std::atomic<const char*> stop_text{"中断しました！"};
 void EndStopped(int status) {
   if (stop_status >= 0) status = stop_status;
   // On a terminal the progress bar's line is ended first.
-  std::fprintf(stderr, "%snolvar-convert: %s\n", IsTerminal(stderr) ? "\n" : "", stop_text.load());
+  std::fprintf(stderr, "%s%s: %s\n", IsTerminal(stderr) ? "\n" : "", ProgramName(),
+               stop_text.load());
   std::fflush(stderr);
   AtomicFile::AbandonAll();
   EndProcessNow(status);

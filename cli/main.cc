@@ -13,6 +13,7 @@
 #include "cli/distinct_outputs.h"
 #include "cli/follow_rounds.h"
 #include "cli/interrupt.h"
+#include "cli/program_name.h"
 #include "cli/run_report.h"
 #include "engine/conversion.h"
 #include "engine/follow.h"
@@ -102,6 +103,8 @@ int RunGuarded(int argc, char** argv) {
 }  // namespace nolvar
 
 int main(int argc, char** argv) {
+  // First: every message, the stop's included, is prefixed with it.
+  nolvar::SetProgramName("nolvar-convert");
   // Before RunInConsole switches a Windows console's code page: that
   // switch's own handler, set later, runs first and restores the code page.
   nolvar::EndCleanlyWhenStopped();

@@ -38,7 +38,4 @@ int ReadOccupancyLine(int argc, char** argv, OccupancyLine& line);
 // within +-327.67; nullopt for any other text.
 std::optional<std::int32_t> ReadCentiText(const std::string& text);
 
-// Prints "nolvar-occupancy: <text>" on stderr.
-void SayOccupancy(const std::string& text);
-
 }  // namespace nolvar

@@ -1,15 +1,16 @@
 // nolvar-occupancy: how busy a band is, from a folder of measurement files,
 // written as three tables beside the converter's (ConvFile).
-#include "cli/occupancy_main.h"
-
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "cli/batch_options.h"
+#include "cli/console.h"
 #include "cli/console_sink.h"
+#include "cli/interrupt.h"
 #include "cli/occupancy_command_line.h"
+#include "cli/program_name.h"
 #include "engine/format/file_names.h"
 #include "engine/format/numbers.h"
 #include "engine/platform/atomic_file.h"
@@ -81,12 +82,12 @@ int Run(int argc, char** argv) {
   convert_line.io_depth = line.io_depth;
   BatchOptions options;
   if (std::optional<Refusal> refusal = ResolveOptions(convert_line, options)) {
-    SayOccupancy(refusal->message);
+    Say(refusal->message);
     return refusal->status;
   }
   if (ParseLeadingNumber(options.request.EndText) < ParseLeadingNumber(options.request.StartText)) {
-    SayOccupancy("時間が逆です！ 終了時刻 " + options.request.EndText + " が開始時刻 " +
-                 options.request.StartText + " より前です");
+    Say("時間が逆です！ 終了時刻 " + options.request.EndText + " が開始時刻 " +
+        options.request.StartText + " より前です");
     return kExitUsage;
   }
   const std::array<std::filesystem::path, 3> paths = OutputPaths(
@@ -101,8 +102,8 @@ int Run(int argc, char** argv) {
   std::array<AtomicFile, 3> files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].Open(paths[i])) {
-      SayOccupancy("出力ファイルを作成できません！ " + PathToUtf8(paths[i]) + ": " +
-                   ErrorText(files[i].error()));
+      Say("出力ファイルを作成できません！ " + PathToUtf8(paths[i]) + ": " +
+          ErrorText(files[i].error()));
       return kExitFailed;
     }
   }
@@ -117,18 +118,18 @@ int Run(int argc, char** argv) {
     case OccupancyOutcome::kDone:
       break;
     case OccupancyOutcome::kTooManyRows:
-      SayOccupancy("周波数別の表が大きすぎます: " + std::to_string(result.rows) +
-                   " 行 (区間 × 周波数またはチャネル、" + std::to_string(request.max_rows) +
-                   " 行まで)。--interval、--low/--high、--start/--end で絞ってください");
+      Say("周波数別の表が大きすぎます: " + std::to_string(result.rows) +
+          " 行 (区間 × 周波数またはチャネル、" + std::to_string(request.max_rows) +
+          " 行まで)。--interval、--low/--high、--start/--end で絞ってください");
       return kExitFailed;
     case OccupancyOutcome::kFolderNotListed:
-      SayOccupancy("フォルダを読めません！ " + PathToUtf8(request.data_folder) + ": " +
-                   ErrorText(result.error));
+      Say("フォルダを読めません！ " + PathToUtf8(request.data_folder) + ": " +
+          ErrorText(result.error));
       return kExitFailed;
     case OccupancyOutcome::kReversedTimes:
     case OccupancyOutcome::kReversedFreqs:
     case OccupancyOutcome::kCancelled:
-      SayOccupancy("集計を中止しました！");
+      Say("集計を中止しました！");
       return kExitFailed;
   }
 
@@ -140,42 +141,52 @@ int Run(int argc, char** argv) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     files[i].Write(*texts[i]);
     if (!files[i].Prepare()) {
-      SayOccupancy("出力ファイルに書き込めません！ " + PathToUtf8(paths[i]) + ": " +
-                   ErrorText(files[i].error()));
+      Say("出力ファイルに書き込めません！ " + PathToUtf8(paths[i]) + ": " +
+          ErrorText(files[i].error()));
       return kExitFailed;
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].Publish()) {
-      SayOccupancy("出力ファイルに書き込めません！ " + PathToUtf8(paths[i]) + ": " +
-                   ErrorText(files[i].error()));
+      Say("出力ファイルに書き込めません！ " + PathToUtf8(paths[i]) + ": " +
+          ErrorText(files[i].error()));
       return kExitFailed;
     }
   }
   if (result.undated > 0) {
-    SayOccupancy("名前の時刻が日付でないファイル " + std::to_string(result.undated) +
-                 " 個は読みませんでした (最初: " + PathToVisibleUtf8(result.first_undated) + ")");
+    Say("名前の時刻が日付でないファイル " + std::to_string(result.undated) +
+        " 個は読みませんでした (最初: " + PathToVisibleUtf8(result.first_undated) + ")");
   }
-  SayOccupancy("記録 " + std::to_string(result.read) + "、値のないファイル " +
-               std::to_string(result.read - result.with_values) + "、区間 " +
-               std::to_string(result.interval_start.size()) + "、限度超過 " +
-               std::to_string(result.exceedances.size()));
+  Say("記録 " + std::to_string(result.read) + "、値のないファイル " +
+      std::to_string(result.read - result.with_values) + "、区間 " +
+      std::to_string(result.interval_start.size()) + "、限度超過 " +
+      std::to_string(result.exceedances.size()));
   for (const std::filesystem::path& path : paths) std::printf("%s\n", PathToUtf8(path).c_str());
   std::fflush(stdout);
   return kExitDone;
 }
 
-}  // namespace
-
-int RunOccupancyGuarded(int argc, char** argv) {
+// Run, with any exception that reaches it (no memory) turned into a message
+// and a failure.
+int RunGuarded(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    SayOccupancy(std::string("集計を中止しました！: ") + e.what());
+    Say(std::string("集計を中止しました！: ") + e.what());
   } catch (...) {
-    SayOccupancy("集計を中止しました！");
+    Say("集計を中止しました！");
   }
   return kExitFailed;
 }
 
+}  // namespace
 }  // namespace nolvar
+
+int main(int argc, char** argv) {
+  // First: every message, the stop's included, is prefixed with it.
+  nolvar::SetProgramName("nolvar-occupancy");
+  // Before RunInConsole switches a Windows console's code page: that
+  // switch's own handler, set later, runs first and restores the code page.
+  nolvar::EndCleanlyWhenStopped();
+  return nolvar::RunInConsole(argc, argv, nolvar::RunGuarded);
+}

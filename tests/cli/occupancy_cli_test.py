@@ -70,6 +70,7 @@ class Refusals(unittest.TestCase):
             (band + ["--limit=327.68"], 2, "--limit の値「327.68」", True),
             (band + ["--start=20130101000000", "--end=20120101000000"], 2, "時間が逆です", False),
             (band + ["--bogus"], 2, "不明なオプションです: --bogus", True),
+            (band + ["--version=x"], 2, "--version の値が正しくありません", True),
             # Two years of quarter hours x 1,001 frequencies: over 50,000,000 rows.
             (["--low=0", "--high=1000", "--interval=15m"], 1, "周波数別の表が大きすぎます", False),
         ]
@@ -167,6 +168,7 @@ class Outputs(unittest.TestCase):
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=60)
         self.assertEqual(proc.returncode, 130, err.decode())
+        self.assertTrue(err.decode().endswith("nolvar-occupancy: 中断しました！\n"), err.decode())
         self.assertEqual(self.d.conv(), {})
 
 

@@ -61,7 +61,8 @@ for row in "WindowShortcut	MenuFolder	NOLVARファイル変換ユーティリテ
   table Shortcut | cut -f1-5 | grep -xF "$row" >/dev/null || fail "the installer has no shortcut \"$row\""
 done
 for row in "WindowExe	NolvarFileConvert.exe" "ViewerExe	NolvarTrendView.exe" \
-           "ConverterExe	nolvar-convert.exe" "GuideHtml	guide-ja.html"; do
+           "ConverterExe	nolvar-convert.exe" "OccupancyExe	nolvar-occupancy.exe" \
+           "GuideHtml	guide-ja.html"; do
   table File | cut -f1,3 | grep -xF "$row" >/dev/null || fail "the installer's file $row is missing"
 done
 say "the installer's tables hold the upgrade code, a per-user install and the Start menu"

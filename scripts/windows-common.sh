@@ -153,8 +153,8 @@ make_msi() {
   cp "$root/app/icon.ico" "$work/icon.ico"
   (cd "$work" && find tree/ -type f | LC_ALL=C sort |
     wixl-heat -p tree/ -x NolvarFileConvert.exe -x NolvarTrendView.exe -x nolvar-convert.exe \
-      -x guide-ja.html --directory-ref INSTALLDIR --component-group AppFiles \
-      --var var.SourceDir --win64 >files.wxs)
+      -x nolvar-occupancy.exe -x guide-ja.html --directory-ref INSTALLDIR \
+      --component-group AppFiles --var var.SourceDir --win64 >files.wxs)
   printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
   (cd "$work" && export WINDOWS_LANGUAGE=ja &&
     wixl -a x64 -D Version="$version" -D SourceDir=tree -D Win64=yes -D IconFile=icon.ico \

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Tests of what the Linux package ships beside the programs: the manual
-pages agree with the converter's own options, defaults and version; the
-sample folder converts to the table that the package test expects; the
-menu entry is valid.
+pages of the batch programs agree with their own options, defaults and
+versions; the sample folder converts to the table that the package test
+expects; the menu entry is valid.
 
-    packaging_test.py --converter PATH --source DIR --version X.YY
+    packaging_test.py --converter PATH --occupancy PATH --source DIR --version X.YY
 """
 import argparse
 import os
@@ -17,7 +17,7 @@ import unittest
 
 ARGS = None  # set from the command line
 
-MAN_PAGES = ["docs/man/nolvar-convert.1", "docs/man/ja/nolvar-convert.1"]
+BATCH_PROGRAMS = ("nolvar-convert", "nolvar-occupancy")
 OPTIONS_SECTION = re.compile(r"^\.SH (OPTIONS|オプション)\s*$")
 
 
@@ -25,14 +25,23 @@ def source(path):
     return os.path.join(ARGS.source, path)
 
 
-def converter(*args, cwd=None):
-    p = subprocess.run([ARGS.converter, *args], capture_output=True, cwd=cwd, timeout=60)
+def man_pages(program):
+    return ["docs/man/%s.1" % program, "docs/man/ja/%s.1" % program]
+
+
+def run(program, *args, cwd=None):
+    path = {"nolvar-convert": ARGS.converter, "nolvar-occupancy": ARGS.occupancy}[program]
+    p = subprocess.run([path, *args], capture_output=True, cwd=cwd, timeout=60)
     return p.returncode, p.stdout.decode(), p.stderr.decode()
 
 
-def help_options():
-    """The options and the default values that --help names."""
-    code, out, err = converter("--help")
+def converter(*args, cwd=None):
+    return run("nolvar-convert", *args, cwd=cwd)
+
+
+def help_options(program):
+    """The options and the default values that the program's --help names."""
+    code, out, err = run(program, "--help")
     assert code == 0, err
     options = set()
     for line in out.splitlines():
@@ -64,26 +73,30 @@ def man_options(text):
 
 class ManualPages(unittest.TestCase):
     def test_every_option_is_documented_and_no_other(self):
-        options, _ = help_options()
-        self.assertIn("--folder", options)
-        for page in MAN_PAGES:
-            with self.subTest(page=page):
-                self.assertEqual(man_options(man_text(page)), options)
+        for program in BATCH_PROGRAMS:
+            options, _ = help_options(program)
+            self.assertIn("--folder", options)
+            for page in man_pages(program):
+                with self.subTest(page=page):
+                    self.assertEqual(man_options(man_text(page)), options)
 
-    def test_defaults_are_the_converters(self):
-        _, defaults = help_options()
-        self.assertIn("20110101000000", defaults)
-        for page in MAN_PAGES:
-            text = man_text(page)
-            for value in defaults:
-                with self.subTest(page=page, value=value):
-                    self.assertIn(value, text)
+    def test_defaults_are_the_programs(self):
+        for program in BATCH_PROGRAMS:
+            _, defaults = help_options(program)
+            self.assertIn("20110101000000", defaults)
+            for page in man_pages(program):
+                text = man_text(page)
+                for value in defaults:
+                    with self.subTest(page=page, value=value):
+                        self.assertIn(value, text)
 
     def test_version_is_the_programs(self):
-        code, out, _ = converter("--version")
-        self.assertEqual((code, out.strip()), (0, "nolvar-convert (V%s)" % ARGS.version))
-        pages = MAN_PAGES + ["docs/man/%s.1" % p for p in ("NolvarFileConvert", "ja/NolvarFileConvert",
-                                                           "NolvarTrendView", "ja/NolvarTrendView")]
+        pages = ["docs/man/%s.1" % p for p in ("NolvarFileConvert", "ja/NolvarFileConvert",
+                                               "NolvarTrendView", "ja/NolvarTrendView")]
+        for program in BATCH_PROGRAMS:
+            code, out, _ = run(program, "--version")
+            self.assertEqual((code, out.strip()), (0, "%s (V%s)" % (program, ARGS.version)))
+            pages += man_pages(program)
         for page in pages:
             with self.subTest(page=page):
                 th = man_text(page).splitlines()[0]
@@ -128,6 +141,7 @@ class MenuEntry(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--converter", required=True)
+    parser.add_argument("--occupancy", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()

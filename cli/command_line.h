@@ -5,7 +5,7 @@
 
 namespace nolvar {
 
-// The exit statuses of nolvar-convert (see also interrupt.h).
+// The exit statuses of the batch programs (see also interrupt.h).
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;

@@ -1,4 +1,4 @@
-// The console the batch converter runs in, where the systems differ
+// The console the batch programs run in, where the systems differ
 // (console_posix.cc, console_win.cc): the terminal test, the encoding of
 // the arguments, and the console's code page.
 #pragma once
@@ -18,7 +18,7 @@ std::filesystem::path ArgPath(const std::string& arg);
 
 // Runs `run` with the program's arguments and returns its status. On
 // Windows the narrow argv and the CRT's console output both speak the ANSI
-// code page, while the converter works in UTF-8 (its messages, CLI11,
+// code page, while the programs work in UTF-8 (their messages, CLI11,
 // ArgPath): `run` gets the wide command line as UTF-8, and a console shows
 // UTF-8 while `run` runs. Elsewhere `run` gets argc and argv as they are.
 int RunInConsole(int argc, char** argv, int (*run)(int argc, char** argv));

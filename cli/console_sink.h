@@ -1,4 +1,4 @@
-// ConsoleSink: the batch converter's ProgressSink.
+// ConsoleSink: the batch programs' ProgressSink.
 #pragma once
 
 #include <chrono>

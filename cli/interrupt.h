@@ -1,4 +1,4 @@
-// How the batch converter ends when the user stops it.
+// How the batch programs end when the user stops them.
 #pragma once
 
 namespace nolvar {

@@ -43,10 +43,6 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   CLI::App app("測定ファイルのフォルダを1つの表(" + table + ")に変換します。", ProgramName());
   SetUpApp(app);
 
-  const std::string start_help =
-      "開始時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultStartText) + ")";
-  const std::string end_help =
-      "終了時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultEndText) + ")";
   const std::string out_help =
       "出力ファイル名称 (.csv なし、既定: " + std::string(kDefaultOutName) + ")";
   // The counts and the interval are read as texts too, so that their
@@ -55,19 +51,16 @@ int ReadCommandLine(int argc, char** argv, CommandLine& line) {
   const GivenTexts given = AddTextOptions(
       app,
       {
-          {"--folder", &line.folder, "測定ファイルのフォルダ", "文字列"},
-          {"--start", &line.start, start_help, "時刻"},
-          {"--end", &line.end, end_help, "時刻"},
+          FolderOption(&line.folder),
+          StartOption(&line.start),
+          EndOption(&line.end),
           {"--freq", &line.freq,
            "周波数(kHz)をカンマ区切りで枠の順に最大20個。空の項目と省略した項目は空欄 "
            "(既定: 画面の初期値 1952008～1952017)",
            "文字列"},
           {"--out", &line.out, out_help, "文字列"},
-          {"--jobs", &jobs, "読み込みスレッド数 (0 = CPU数、1 = 逐次、既定: 0)", "整数"},
-          {"--io-depth", &io_depth,
-           "同時に読むファイル数 (0 = 自動: --jobs の数で始め、ディスクやネットワークを"
-           "待つ間は 32 まで増やす、既定: 0)",
-           "整数"},
+          JobsOption(&jobs),
+          IoDepthOption(&io_depth),
           {"--params", &line.params,
            "パラメタファイルからフォルダ・時刻・周波数を読む (他のオプションが優先)", "文字列"},
           {"--save-params", &line.save_params,

@@ -7,7 +7,6 @@
 #include "cli/option_parsing.h"
 #include "cli/option_values.h"
 #include "cli/program_name.h"
-#include "engine/defaults.h"
 #include "engine/spectrum/centi_level.h"
 
 namespace nolvar {
@@ -164,16 +163,12 @@ int ReadOccupancyLine(int argc, char** argv, OccupancyLine& line) {
   SetUpApp(app);
 
   CommandLine::Text jobs, io_depth;
-  const std::string start_help =
-      "開始時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultStartText) + ")";
-  const std::string end_help =
-      "終了時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultEndText) + ")";
   const GivenTexts given = AddTextOptions(
       app,
       {
-          {"--folder", &line.folder, "測定ファイルのフォルダ", "文字列"},
-          {"--start", &line.start, start_help, "時刻"},
-          {"--end", &line.end, end_help, "時刻"},
+          FolderOption(&line.folder),
+          StartOption(&line.start),
+          EndOption(&line.end),
           {"--low", &line.low, "周波数範囲の下端(kHz、必須)", "kHz"},
           {"--high", &line.high, "周波数範囲の上端(kHz、必須、下端から1,000,000 kHz まで)", "kHz"},
           {"--threshold", &line.threshold,
@@ -193,11 +188,8 @@ int ReadOccupancyLine(int argc, char** argv, OccupancyLine& line) {
            "出力ファイル名称 (-frequency.csv などの前の部分、既定: Occupancy。フォルダを含む名前は"
            "そのまま使う)",
            "文字列"},
-          {"--jobs", &jobs, "読み込みスレッド数 (0 = CPU数、1 = 逐次、既定: 0)", "整数"},
-          {"--io-depth", &io_depth,
-           "同時に読むファイル数 (0 = 自動: --jobs の数で始め、ディスクやネットワークを"
-           "待つ間は 32 まで増やす、既定: 0)",
-           "整数"},
+          JobsOption(&jobs),
+          IoDepthOption(&io_depth),
           {"--params", &line.params,
            "パラメタファイルからフォルダ・時刻を読む (他のオプションが優先)", "文字列"},
       });

@@ -102,6 +102,31 @@ std::string ParseErrorText(const CLI::ParseError& e, const CLI::App& app) {
 
 }  // namespace
 
+TextOption FolderOption(CommandLine::Text* text) {
+  return {"--folder", text, "測定ファイルのフォルダ", "文字列"};
+}
+
+TextOption StartOption(CommandLine::Text* text) {
+  return {"--start", text,
+          "開始時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultStartText) + ")", "時刻"};
+}
+
+TextOption EndOption(CommandLine::Text* text) {
+  return {"--end", text,
+          "終了時刻 YYYYMMDDhhmmss (14桁、既定: " + std::string(kDefaultEndText) + ")", "時刻"};
+}
+
+TextOption JobsOption(CommandLine::Text* text) {
+  return {"--jobs", text, "読み込みスレッド数 (0 = CPU数、1 = 逐次、既定: 0)", "整数"};
+}
+
+TextOption IoDepthOption(CommandLine::Text* text) {
+  return {"--io-depth", text,
+          "同時に読むファイル数 (0 = 自動: --jobs の数で始め、ディスクやネットワークを"
+          "待つ間は 32 まで増やす、既定: 0)",
+          "整数"};
+}
+
 void SetUpApp(CLI::App& app) {
   app.formatter(std::make_shared<HelpFormatter>());
   app.get_formatter()->label("Usage", "使い方");

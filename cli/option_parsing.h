@@ -22,6 +22,13 @@ struct TextOption {
   const char* type;  // the text's kind, "文字列"
 };
 
+// The options both programs take alike, each with its --help text.
+TextOption FolderOption(CommandLine::Text* text);
+TextOption StartOption(CommandLine::Text* text);
+TextOption EndOption(CommandLine::Text* text);
+TextOption JobsOption(CommandLine::Text* text);
+TextOption IoDepthOption(CommandLine::Text* text);
+
 // Each text option of an App and the Text it fills.
 using GivenTexts = std::vector<std::pair<CLI::Option*, CommandLine::Text*>>;
 

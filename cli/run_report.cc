@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/format/csv_field.h"
 #include "engine/platform/error_text.h"
 #include "engine/platform/path_text.h"
 
@@ -58,17 +59,6 @@ std::string ReasonOf(const EntryReport& entry) {
   }
 }
 
-// The field as CSV: quoted, with its quotes doubled, when it needs to be.
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 }  // namespace
 
 std::string ReportText(const std::vector<std::filesystem::path>& names, const RunReport& report) {
@@ -77,8 +67,8 @@ std::string ReportText(const std::vector<std::filesystem::path>& names, const Ru
       "ファイル名,結果,理由\r\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
     const EntryReport& entry = report.entries[i];
-    text += Field(PathToVisibleUtf8(names[i])) + "," +
-            kFateTexts[static_cast<std::size_t>(entry.fate)] + "," + Field(ReasonOf(entry)) +
+    text += CsvField(PathToVisibleUtf8(names[i])) + "," +
+            kFateTexts[static_cast<std::size_t>(entry.fate)] + "," + CsvField(ReasonOf(entry)) +
             "\r\n";
   }
   return text;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/format/csv_field.h"
 #include "engine/platform/path_text.h"
 
 namespace nolvar {
@@ -10,17 +11,6 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kEol[] = "\r\n";
-
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // A level with two decimals, rounded from its exact value.
 std::string Level(double value) {
@@ -64,7 +54,7 @@ std::string Header(const char* table, const OccupancyRequest& request,
                    const OccupancyResult& result) {
   std::string out = kBom;
   auto line = [&](const std::string& key, const std::string& value) {
-    out += "# " + key + "," + Field(value) + kEol;
+    out += "# " + key + "," + CsvField(value) + kEol;
   };
   line("表", table);
   line("フォルダ", PathToVisibleUtf8(request.data_folder));
@@ -135,7 +125,7 @@ std::string RecordingTable(const OccupancyRequest& request, const OccupancyResul
              "ピークレベル(dBm),ピーク周波数(kHz)") +
          kEol;
   for (const RecordingFigures& r : result.recordings) {
-    out += StampText(r.seconds) + "," + Field(PathToVisibleUtf8(r.name));
+    out += StampText(r.seconds) + "," + CsvField(PathToVisibleUtf8(r.name));
     if (r.levels > 0) {
       out += "," + Centi(r.floor_centi) + "," + Centi(r.threshold_centi) + "," +
              Percent(r.occupied, r.levels) + "," + Level(r.band_power) + "," + Level(r.peak) + "," +

@@ -69,9 +69,10 @@ cp /usr/share/fonts/opentype/ipafont-gothic/ipag*.ttf /usr/share/fonts/truetype/
 # wine-test-runner.sh, which keeps their output off CTest's pipes.)
 hold_desktop
 
-# The test presets leave out "cli" and "differential", Python scripts that
-# run the converter as a host program (the Windows converter is covered by
-# the windows tests), and take the window's tests alone from its build.
+# The test presets leave out "cli", "differential", "occupancy_cli" and
+# "occupancy_differential", Python scripts that run the programs as host
+# programs (the Windows converter is covered by the windows tests), and take
+# the window's tests alone from its build.
 engine_tests=(--preset mingw-engine -j "$jobs")
 window_tests=(--preset mingw-window -j "$jobs")
 

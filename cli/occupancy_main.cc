@@ -2,6 +2,7 @@
 // written as three tables beside the converter's (ConvFile).
 #include <array>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -171,6 +172,10 @@ int Run(int argc, char** argv) {
 int RunGuarded(int argc, char** argv) {
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A folder too large for the memory: every level is held until the
+    // intervals are summed.
+    Say("メモリが足りないため集計を中止しました！ 期間か周波数範囲を狭めてください。");
   } catch (const std::exception& e) {
     Say(std::string("集計を中止しました！: ") + e.what());
   } catch (...) {

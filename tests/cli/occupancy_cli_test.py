@@ -152,6 +152,26 @@ class Outputs(unittest.TestCase):
         after = self.d.conv()
         self.assertEqual({k: v for k, v in after.items() if k != OUTPUTS[2]}, before)
 
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ,
+                     "AddressSanitizer needs far more address space than the cap leaves")
+    def test_a_folder_too_large_for_the_memory_is_refused_and_nothing_written(self):
+        for i in range(200):
+            with open(os.path.join(self.d.path, "2012%02d%02d000000.csv" % (1 + i // 28, 1 + i % 28)),
+                      "wb") as f:
+                f.write(meas([(f, "-50") for f in range(5, 2000)]))
+        cap = 64 * 1024 * 1024  # address space, far below what 200 x 1,995 levels take
+
+        def limit():
+            import resource
+            resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+
+        p = subprocess.run([TOOL, "--folder", self.d.path, "--low=5", "--high=1999", "--jobs=1"],
+                           capture_output=True, timeout=120, preexec_fn=limit)
+        err = p.stderr.decode(errors="replace")
+        self.assertEqual(p.returncode, 1, err)
+        self.assertIn("メモリが足りないため集計を中止しました！", err)
+        self.assertEqual(self.d.conv() or {}, {})
+
     def test_ctrl_c_ends_with_130_and_writes_nothing(self):
         for i in range(3000):  # long enough to be stopped while reading
             with open(os.path.join(self.d.path, "2012%02d%02d%02d%02d00.csv" % (

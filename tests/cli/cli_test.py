@@ -602,7 +602,7 @@ class Follow(unittest.TestCase):
         self.add(d, 1)
         shown = read_terminal(master, shown, r"\+1 行")
         os.remove(os.path.join(d.path, "20110708100100.csv"))  # gone: the table is made anew
-        shown = read_terminal(master, shown, r"作り直し")
+        shown = read_terminal(master, shown, r"作り直し: \d+ 行")  # the round's line, not the reason
         proc.send_signal(signal.SIGINT)
         code, text = terminal_text(proc, master, shown)
         self.assertEqual(code, 0)

@@ -60,7 +60,12 @@ endif()
 
 # The guide as a page a browser opens, with the pictures it shows: the
 # window as Windows draws it, and the viewer's.
-find_program(NOLVAR_PYTHON python3)
+# The system's python3 first: its python3-markdown is what the setup
+# installs, and a python3 earlier on PATH (a pyenv's) may lack it.
+find_program(NOLVAR_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT NOLVAR_PYTHON)
+  find_program(NOLVAR_PYTHON python3)
+endif()
 if(NOLVAR_PYTHON)
   execute_process(COMMAND ${NOLVAR_PYTHON} -c "import markdown" RESULT_VARIABLE no_markdown
                   OUTPUT_QUIET ERROR_QUIET)

@@ -409,6 +409,52 @@ def spectrum_share(args, targets):
                   results["spectrogram scan"].best / results["nolvar-convert W-B"].best, "<=", 1.3)
 
 
+def floor_section(args, targets):
+    """The converter against the I/O floor (floor_reader: list, open, read,
+    close, nothing else) on the same folders and the same cores, warm, in
+    alternating rounds: W-B reads every byte of 5,000 files, W-A the first
+    KiB of 20,000. With --before, an older converter runs in the same rounds."""
+    ab, ab5k = os.path.join(args.data, "w-ab"), os.path.join(args.data, "w-ab5k")
+    generate(ab, 20000, 1001)
+    generate(ab5k, SMALL_FILES, 1001)
+    converters = {"now": args.converter}
+    if args.before:
+        converters["before"] = args.before
+    print("== the I/O floor: %d rounds, medians (wall and processor time)" % args.floor_rounds)
+    for workload, folder, freqs, mode, limit in (("W-B", ab5k, SPREAD_FREQS, "all", 1.6),
+                                                 ("W-A", ab, DEFAULT_FREQS, "head", 1.3)):
+        subprocess.run(cat_files(folder), check=True)  # warm the cache
+        for jobs, threads in (("0", str(os.cpu_count() or 1)), ("1", "1")):
+            commands = {"floor": [args.floor_reader, folder, mode, threads]}
+            for name, conv in converters.items():
+                commands[name] = convert_command(conv, folder, freqs, "floor", jobs)
+            wall = {key: [] for key in commands}
+            cpu = {key: [] for key in commands}
+            for r in range(args.floor_rounds):
+                keys = list(commands)
+                keys = keys[r % len(keys):] + keys[:r % len(keys)]
+                for key in keys:
+                    t0 = time.perf_counter()
+                    p = subprocess.Popen(commands[key], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+                    _, status, usage = os.wait4(p.pid, 0)
+                    wall[key].append(time.perf_counter() - t0)
+                    if os.waitstatus_to_exitcode(status) != 0:
+                        raise subprocess.CalledProcessError(status, commands[key])
+                    cpu[key].append(usage.ru_utime + usage.ru_stime)
+            label = "%s --jobs %s against %s thread(s)" % (workload, jobs, threads)
+            for key in commands:
+                print("  %-44s %-7s wall %.4f s  cpu %.4f s" % (
+                    label, key, statistics.median(wall[key]), statistics.median(cpu[key])))
+            floor_wall, floor_cpu = statistics.median(wall["floor"]), statistics.median(cpu["floor"])
+            for name in converters:
+                print("  %-44s %-7s ratio to the floor: wall %.2f, cpu %.2f" % (
+                    label, name, statistics.median(wall[name]) / floor_wall,
+                    statistics.median(cpu[name]) / floor_cpu))
+            targets.check(label + " / floor",
+                          statistics.median(wall["now"]) / floor_wall, "<=", limit, "x")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--warm", action="store_true", help="the page-cache benchmarks (the default)")
@@ -416,6 +462,11 @@ def main():
     ap.add_argument("--share", action="store_true", help="5,000 files on a latency_fs mount")
     ap.add_argument("--viewer", action="store_true", help="the trend viewer and the spectrogram's scan")
     ap.add_argument("--all", action="store_true", help="warm, cold, share and viewer in one run")
+    ap.add_argument("--floor", action="store_true",
+                    help="W-A and W-B against the I/O floor (floor_reader), with their targets")
+    ap.add_argument("--floor-rounds", type=int, default=15, help="floor rounds (15)")
+    ap.add_argument("--floor-reader", default=os.path.join(ROOT, "build", "bench", "floor_reader"))
+    ap.add_argument("--before", help="an older nolvar-convert to run in the floor's rounds")
     ap.add_argument("--converter", default=os.path.join(ROOT, "build", "cli", "nolvar-convert"))
     ap.add_argument("--folder-bench", default=os.path.join(ROOT, "build", "bench", "folder_change_bench"))
     ap.add_argument("--latency-fs", default=os.path.join(ROOT, "build", "bench", "latency_fs"))
@@ -434,12 +485,13 @@ def main():
     ap.add_argument("--skip-pandas", action="store_true")
     args = ap.parse_args()
     args.data = os.path.abspath(args.data)
-    warm = args.warm or args.all or not (args.cold or args.share or args.viewer)
+    warm = args.warm or args.all or not (args.cold or args.share or args.viewer or args.floor)
 
     began = time.monotonic()
     targets = Targets()
     for wanted, section in ((warm, warm_section), (args.cold or args.all, cold_section),
-                            (args.share or args.all, share_section), (args.viewer or args.all, viewer_section)):
+                            (args.share or args.all, share_section), (args.viewer or args.all, viewer_section),
+                            (args.floor, floor_section)):
         if wanted:
             section(args, targets)
             print()
